@@ -394,7 +394,8 @@ void BalRotorDialog::CheckValue(const CString& text, UINT rowId) {
   }
   double value = 0.0;
   // A typed 0 operating speed is the choice "same as balancing speed".
-  const bool sameSpeed = rowId == kSpeedRow && TryParseDouble(value, text) && value == 0.0;
+  const bool sameSpeed =
+      rowId == kSpeedRow && JudgeTypedNumber(text, NumberLimits{0.0, 0.0, false}, value) == TypedNumberVerdict::kTaken;
   if (!sameSpeed && !TakeTypedNumber(name, text, shownLimits(stored, *shown), value)) return;
   *target = sameSpeed ? 0.0 : shown->ConvertBack(value);
   RunCheck();

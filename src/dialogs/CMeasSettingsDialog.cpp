@@ -45,23 +45,21 @@ void AddYesNoChoices(ModalParamSubmenu& menu) {
 }
 }  // namespace
 
-bool ParseSpeedInRange(float& target, const CString& label, const CString& text, double minimum, double maximum) {
-  double speed = 0.0;
-  if (!TryParseScaledDoubleText(speed, text, GetSpeedUnitCoef())) {
-    ShowInvalidValue(label, text);
+namespace {
+
+// A speed typed in the configured speed unit into target (hertz), within the run-up's range.
+bool TakeRunUpSpeed(float& target, const CString& label, const CString& text) {
+  const double coef = GetSpeedUnitCoef();
+  double typed = 0.0;
+  if (!(coef > 0.0) ||
+      !TakeTypedNumber(label, text, ScaledLimits(CMeasSettingsDialog::kRunUpSpeedLimitsHz, coef), typed)) {
     return false;
   }
-  if (speed > maximum) {
-    ShowMustBeLessOrEqual(label, text, FormatSpeedNumber(maximum, 3, true));
-    return false;
-  }
-  if (speed < minimum) {
-    ShowMustBeGreaterOrEqual(label, text, FormatSpeedNumber(minimum, 3, true));
-    return false;
-  }
-  target = static_cast<float>(speed);
+  target = static_cast<float>(typed / coef);
   return true;
 }
+
+}  // namespace
 
 void CMeasSettingsDialog::SetSettings(const MeasPlaceOptions& block, const MeasDefLimits* limits, BoardConfig* board) {
   block_ = block;
@@ -166,65 +164,48 @@ void CMeasSettingsDialog::FillChoices(UINT rowId) {
 }
 
 void CMeasSettingsDialog::CheckPretrigger(const CString& text) {
-  const std::int32_t lowest = limits_ ? limits_->furtherInt1 : -100;
-  const std::int32_t highest = limits_ ? limits_->furtherInt2 : 100;
+  // The limits of the measurement limits table.
+  const NumberLimits limits{limits_ ? static_cast<double>(limits_->furtherInt1) : -100.0,
+                            limits_ ? static_cast<double>(limits_->furtherInt2) : 100.0, true};
   int percent = 0;
-  if (!TryParseInt(percent, text)) {
-    ShowInvalidValue(g_TextsTrigDlg.Pretrig, text);
-  } else if (percent < lowest) {
-    ShowMustBeGreaterOrEqual(g_TextsTrigDlg.Pretrig, text, FormatInt(lowest));
-  } else if (percent > highest) {
-    ShowMustBeLessOrEqual(g_TextsTrigDlg.Pretrig, text, FormatInt(highest));
-  } else {
-    block_.preTrigger = percent;
-  }
+  if (TakeTypedInt(g_TextsTrigDlg.Pretrig, text, limits, percent)) block_.preTrigger = percent;
 }
 
 void CMeasSettingsDialog::CheckValue(const CString& text, UINT rowId) {
   const TextsTrigDlg& t = g_TextsTrigDlg;
-  float value = 0.0f;
+  double value = 0.0;
   switch (rowId) {
     case kPretrigger:
       CheckPretrigger(text);
       return;
     case kMinSpeed:
-      ParseSpeedInRange(block_.runUpMinSpeed, SpeedRangeLabel(t.RunupMinimumSpeed), text, 0.0, kNoMaxSpeed);
+      TakeRunUpSpeed(block_.runUpMinSpeed, SpeedRangeLabel(t.RunupMinimumSpeed), text);
       return;
     case kMaxSpeed:
-      ParseSpeedInRange(block_.runUpMaxSpeed, SpeedRangeLabel(t.RunupMaximumSpeed), text, 0.0, kNoMaxSpeed);
+      TakeRunUpSpeed(block_.runUpMaxSpeed, SpeedRangeLabel(t.RunupMaximumSpeed), text);
       return;
-    case kLevel: {
-      double level = 0.0;
-      if (TakeTypedNumber(t.TresholdLevel, text, kThresholdLevelLimits, level)) {
-        block_.thresholdLevel = static_cast<float>(level);
+    case kLevel:
+      if (TakeTypedNumber(t.TresholdLevel, text, kThresholdLevelLimits, value)) {
+        block_.thresholdLevel = static_cast<float>(value);
       }
       return;
-    }
     case kSpeedChange: {
+      // The trigger's rule: the step's size, at least its least value (shown at once).
       const float least = limits_ ? limits_->furtherFloat2 : 0.01f;
-      if (!TryParseScaledFloatText(value, text, GetSpeedUnitCoef())) {
-        ShowInvalidValue(t.RunupSpeed, text);
-        return;
-      }
-      block_.runUpSpeed = std::max(std::fabs(value), least);
+      const double coef = GetSpeedUnitCoef();
+      if (!(coef > 0.0) || !TakeTypedNumber(t.RunupSpeed, text, kRunUpStepLimits, value)) return;
+      block_.runUpSpeed = std::max(static_cast<float>(std::fabs(value / coef)), least);
       return;
     }
     case kTimeChange: {
       const float least = limits_ ? limits_->furtherFloat3 : 0.1f;
-      if (!TryParseFloatText(value, text)) {
-        ShowInvalidValue(t.RunupTime, text);
-        return;
-      }
-      block_.runUpTime = std::max(std::fabs(value), least);
+      if (!TakeTypedNumber(t.RunupTime, text, kRunUpStepLimits, value)) return;
+      block_.runUpTime = std::max(static_cast<float>(std::fabs(value)), least);
       return;
     }
     case kHysteresis:
-      if (!TryParseFloatText(value, text)) {
-        ShowInvalidValue(t.AmplTachoHysteresis, text);
-      } else if (value <= 0.0f) {
-        ShowMustBeGreaterThan(t.AmplTachoHysteresis, text, FormatInt(0));
-      } else {
-        block_.amplitudeTachoHysteresis = value;
+      if (TakeTypedNumber(t.AmplTachoHysteresis, text, kHysteresisLimits, value)) {
+        block_.amplitudeTachoHysteresis = static_cast<float>(value);
       }
       return;
     default:

@@ -11,16 +11,18 @@
 class MeasDefLimits;
 struct BoardConfig;
 
-// Reads the text as a speed in the configured speed unit into target (base unit); a value
-// above maximum or below minimum is refused with the message naming the limit in the speed
-// unit, text that is no finite number with "invalid value". True when stored.
-bool ParseSpeedInRange(float& target, const CString& label, const CString& text, double minimum, double maximum);
-
 class CMeasSettingsDialog : public ModalParamDlg {
  public:
   // The amplitude trigger's threshold, in the measured unit: a billion either way is beyond
   // any signal and still fits the row.
   static constexpr NumberLimits kThresholdLevelLimits{-1e9, 1e9, false};
+  // The run-up's speed range in hertz (shown in the speed unit), as far as a speed input follows.
+  static constexpr NumberLimits kRunUpSpeedLimitsHz{0.0, 1000.0, false};
+  // The run-up's steps (speed in the shown unit, time in seconds) before the trigger's rule
+  // takes their size and raises them to their least value.
+  static constexpr NumberLimits kRunUpStepLimits{-1e6, 1e6, false};
+  // The amplitude tacho's hysteresis, in volts.
+  static constexpr NumberLimits kHysteresisLimits{0.0, 1000.0, false, true};
   enum Row : UINT {
     kTriggerSource = 79,
     kAnalyzerTriggerMode = 80,

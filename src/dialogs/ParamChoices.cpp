@@ -40,9 +40,3 @@ void AddYesNoChoices(ModalParamSubmenu& menu) {
 CString AcChannelText(BYTE channel) { return FormatChannelNumber(&channel, 2); }
 CString OnOffText(bool on) { return on ? g_TextsCommon.On : g_TextsCommon.Off; }
 CString YesNoText(bool yes) { return yes ? g_TextsCommon.Yes : g_TextsCommon.No; }
-
-bool ReadTypedNumber(double& value, const CString& text, const CString& rowName) {
-  if (TryParseDouble(value, text)) return true;
-  ShowInvalidValue(rowName, text);
-  return false;
-}

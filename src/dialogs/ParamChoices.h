@@ -1,7 +1,7 @@
 #pragma once
 // What several parameter dialogs share: choice entries that carry their value's bytes (ids
 // counted so that none is the typed-value id), the common choice lists (AC channels, on/off,
-// yes/no), their value texts, and typed numbers in which text without a number reads as 0.
+// yes/no), their value texts, and the limits of the sensor rows' typed numbers.
 
 #include <cstdint>
 
@@ -32,9 +32,6 @@ CString AcChannelText(BYTE channel);
 CString OnOffText(bool on);
 CString YesNoText(bool yes);
 
-// A typed number: a text that is not one finite number is refused with "<name>: invalid
-// value" and false, so the stored value stays.
-bool ReadTypedNumber(double& value, const CString& text, const CString& rowName);
 
 // The sensor rows' limits. The angle a sensor is mounted at, in degrees either way round;
 // a sensitivity of 0 would divide every value by 0, a negative one turn every phase over

@@ -1,12 +1,11 @@
 #include "dialogs/RunupGlobalsDlg.h"
 
-#include <climits>
-#include <cstdlib>
 
 #include "controls/dialogs/MessageBoxes.h"
 #include "controls/lists/ParamRows.h"
 #include "controls/entry/TypedNumbers.h"
 #include "settings/SettingsStore.h"
+#include "settings/texts/TextsMessages.h"
 #include "settings/texts/TextsMeasurement.h"
 #include "texts/NumberTexts.h"
 #include "texts/SettingStatusTexts.h"
@@ -59,36 +58,30 @@ void RunupGlobalsDlg::FillChoices(UINT rowId) {
 }
 
 void RunupGlobalsDlg::CheckValue(const CString& text, UINT rowId) {
-  int value = 0;
   if (rowId != kMaxMemory && rowId != kLength && rowId != kTrendLength) return;
   const CString label = rowId == kMaxMemory ? g_TextsRunupGlobals.MaxMemorySizeMB
                         : rowId == kLength  ? LengthLabel()
                                             : g_TextsRunupGlobals.TrendLengthMinutes;
-  if (!TryParseInt(value, text)) {
-    ShowInvalidValue(label, text);
+  if (rowId == kMaxMemory) {
+    // The memory row's own rule: a number beyond its limits is brought within them, below
+    // without a word, above with the limit told; the row shows the stored value at once.
+    double read = 0.0;
+    const TypedNumberVerdict verdict = JudgeTypedNumber(text, kMaxMemoryLimits, read);
+    if (verdict == TypedNumberVerdict::kNoNumber) {
+      ShowMessage(g_TextsMessages.Error, TypedNumberRefusal(verdict, label, kMaxMemoryLimits));
+      return;
+    }
+    if (verdict == TypedNumberVerdict::kAbove) {
+      ShowMessage(g_TextsMessages.Error, TypedNumberRefusal(verdict, label, kMaxMemoryLimits));
+    }
+    settings_.sizeLimit = verdict == TypedNumberVerdict::kBelow   ? static_cast<std::int32_t>(kMaxMemoryLimits.lowest)
+                          : verdict == TypedNumberVerdict::kAbove ? static_cast<std::int32_t>(kMaxMemoryLimits.highest)
+                                                                  : static_cast<std::int32_t>(read);
     return;
   }
-  switch (rowId) {
-    case kMaxMemory:
-      if (value < 1) value = 1;
-      if (value > kMaxMemoryLimit) {
-        ShowMustBeLessOrEqual(label, text, FormatInt(kMaxMemoryLimit));
-        value = kMaxMemoryLimit;
-      }
-      settings_.sizeLimit = value;
-      break;
-    case kLength:
-      // Read back as unsigned, a negative length would be a run-up of many years.
-      if (value < 0) {
-        ShowMustBeGreaterOrEqual(label, text, FormatInt(0));
-        return;
-      }
-      settings_.duration = value;
-      break;
-    default:
-      settings_.onlineTrendMinutes = value == INT_MIN ? INT_MAX : std::abs(value);
-      break;
-  }
+  int value = 0;
+  if (!TakeTypedInt(label, text, rowId == kLength ? kLengthLimits : kTrendLengthLimits, value)) return;
+  (rowId == kLength ? settings_.duration : settings_.onlineTrendMinutes) = value;
 }
 
 bool RunRunupGlobalsDialog(RunupGlobals& settings) {

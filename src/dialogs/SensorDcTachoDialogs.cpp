@@ -31,18 +31,6 @@ const float kPositions[] = {0.0f, 45.0f, 90.0f, 180.0f, -90.0f, -45.0f};
 bool InputInMa() { return GetInstrumentGlobals().dcInputInMa; }
 m7100::Unit InputUnit() { return InputInMa() ? m7100::kUnitMilliampere : m7100::kUnitMillivolt; }
 
-// A typed number that fits a float; non-finite values are refused with the row's name.
-bool ReadTypedFloat(float& target, const CString& text, const CString& name) {
-  double value = 0.0;
-  if (!ReadTypedNumber(value, text, name)) return false;
-  if (std::fabs(value) > std::numeric_limits<float>::max()) {
-    ShowInvalidValue(name, text);
-    return false;
-  }
-  target = static_cast<float>(value);
-  return true;
-}
-
 CString LimitText(double limit) { return FormatRecDouble(&limit); }
 }  // namespace
 
@@ -152,18 +140,21 @@ void CSensorDCDialog::OnChoice() {
 void CSensorDCDialog::CheckValue(const CString& text, UINT rowId) {
   switch (rowId) {
     case kSensitivityRow: {
-      float value = sensor_.sensitivity;
-      if (!ReadTypedFloat(value, text, g_TextsSensorDlg.Sensitivity)) return;
-      if (value == 0.0f) {
+      // Either sign (a falling output), never 0, which would divide every value by 0.
+      double value = 0.0;
+      if (!TakeTypedNumber(g_TextsSensorDlg.Sensitivity, text, kSensitivityLimits, value)) return;
+      if (value == 0.0) {
         ShowInvalidValue(g_TextsSensorDlg.Sensitivity, text);
         return;
       }
-      sensor_.sensitivity = value;
+      sensor_.sensitivity = static_cast<float>(value);
       break;
     }
-    case kOffsetRow:
-      ReadTypedFloat(sensor_.offset, text, g_TextsSensorDlg.Offset);
+    case kOffsetRow: {
+      double value = 0.0;
+      if (TakeTypedNumber(g_TextsSensorDlg.Offset, text, kOffsetLimits, value)) sensor_.offset = static_cast<float>(value);
       break;
+    }
     case kPositionRow: {
       double value = 0.0;
       if (TakeTypedNumber(g_TextsSensorDlg.Position, text, kSensorPositionLimits, value)) {

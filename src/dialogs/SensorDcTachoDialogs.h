@@ -15,6 +15,10 @@ class CSensorDCDialog : public ModalParamDlg {
  public:
   enum RowId : UINT { kUnitRow = 28, kNameRow = 67, kSensitivityRow = 71, kOffsetRow = 72, kPositionRow = 73 };
   static constexpr int kMaxUnitNameLength = 19;
+  // A DC input's sensitivity (input millivolts or milliamperes per unit, either sign; 0 is
+  // refused on its own) and offset (in the input unit).
+  static constexpr NumberLimits kSensitivityLimits{-100000.0, 100000.0, false};
+  static constexpr NumberLimits kOffsetLimits{-1000000.0, 1000000.0, false};
 
   CSensorDCDialog();
   ~CSensorDCDialog() override;

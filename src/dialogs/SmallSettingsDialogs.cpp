@@ -105,13 +105,10 @@ void CDateTimeDialog::CheckValue(const CString& text, UINT rowId) {
   const SYSTEMTIME kept = time_;
   // A text that is no whole number is refused, not read as 0; the date's own rules then
   // bring a day or hour beyond its range back within it.
+  CString name = GetCurText();
+  name.Trim();
   int value = 0;
-  if (!TryParseInt(value, text) || value < 0 || value > 0xFFFF) {
-    CString name = GetCurText();
-    name.Trim();
-    ShowInvalidValue(name, text);
-    return;
-  }
+  if (!TakeTypedInt(name, text, kFieldLimits, value)) return;
   *field = static_cast<WORD>(value);
   FixDate(time_, kept, !TwelveHours());
 }

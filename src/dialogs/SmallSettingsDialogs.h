@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "controls/entry/TypedNumbers.h"
 #include "controls/lists/ModalParamDlg.h"
 #include "platform/base/WinTime.h"
 #include "settings/InstrumentGlobals.h"
@@ -17,6 +18,9 @@ class CDateTimeDialog : public ModalParamDlg {
   static constexpr UINT kDateFormatRow = 11;
   static constexpr UINT kFieldRow = 12;
   static constexpr UINT kAfternoonRow = 13;
+  // A typed date or time field: what the field holds; the calendar's rule then brings a day
+  // or an hour beyond its range within it.
+  static constexpr NumberLimits kFieldLimits{0.0, 65535.0, true};
 
   // Copies the options and reads the local time.
   void SetGlobals(const InstrumentGlobals& globals);

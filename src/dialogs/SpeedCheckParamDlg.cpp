@@ -1,12 +1,8 @@
 #include "dialogs/SpeedCheckParamDlg.h"
 
 #include <algorithm>
-#include <climits>
-#include <cmath>
-#include <cstdlib>
 
 #include "boards/Instrument.h"
-#include "controls/dialogs/MessageBoxes.h"
 #include "datamodel/units/Unit.h"
 #include "controls/lists/ParamRows.h"
 #include "controls/entry/TypedNumbers.h"
@@ -51,19 +47,15 @@ void SpeedCheckParamDlg::FillChoices(UINT rowId) {
 
 void SpeedCheckParamDlg::CheckValue(const CString& text, UINT rowId) {
   if (rowId == kExpectedSpeed) {
+    const double coef = GetSpeedUnitCoef();
     double speed = 0.0;
-    if (!TryParseScaledDoubleText(speed, text, GetSpeedUnitCoef())) {
-      ShowInvalidValue(SpeedLabel(), text);
+    if (!(coef > 0.0) || !TakeTypedNumber(SpeedLabel(), text, ScaledLimits(kExpectedSpeedLimitsHz, coef), speed)) {
       return;
     }
-    settings_.expectedSpeedHz = std::fabs(speed);
+    settings_.expectedSpeedHz = speed / coef;
   } else if (rowId == kTolerance) {
     int tolerance = 0;
-    if (!TryParseInt(tolerance, text)) {
-      ShowInvalidValue(kToleranceLabel, text);
-      return;
-    }
-    settings_.tolerancePercent = tolerance == INT_MIN ? INT_MAX : std::abs(tolerance);
+    if (TakeTypedInt(kToleranceLabel, text, kToleranceLimits, tolerance)) settings_.tolerancePercent = tolerance;
   }
 }
 

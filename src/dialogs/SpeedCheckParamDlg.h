@@ -3,11 +3,16 @@
 // the tolerance. Edits a copy; the opener takes it back after OK.
 
 #include "analysis/McaParams.h"
+#include "controls/entry/TypedNumbers.h"
 #include "controls/lists/ModalParamDlg.h"
 
 class SpeedCheckParamDlg : public ModalParamDlg {
  public:
   enum Row : UINT { kUse = 1, kChannel = 2, kExpectedSpeed = 3, kTolerance = 4 };
+  // The expected speed in hertz (shown in the speed unit; 0: the whole spectrum is searched)
+  // up to what a speed input follows; the tolerance in percent of it.
+  static constexpr NumberLimits kExpectedSpeedLimitsHz{0.0, 1000.0, false};
+  static constexpr NumberLimits kToleranceLimits{0.0, 100.0, true};
 
   void SetSettings(const McaParams& settings) { settings_ = settings; }
   const McaParams& GetSettings() const { return settings_; }

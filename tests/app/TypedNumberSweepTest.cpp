@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -21,18 +22,26 @@
 #include <string>
 #include <vector>
 
+#include "controls/entry/CheckedEntry.h"
 #include "controls/entry/TypedNumbers.h"
+#include "datamodel/measdef/LimitValue.h"
+#include "datamodel/units/Unit.h"
 #include "dialogs/BalancingDialogs.h"
 #include "dialogs/CGlobalSettingsDialog.h"
 #include "dialogs/CGraphDialog.h"
 #include "dialogs/CMeasSettingsDialog.h"
 #include "dialogs/ParamChoices.h"
+#include "dialogs/RunupGlobalsDlg.h"
+#include "dialogs/SmallSettingsDialogs.h"
+#include "dialogs/SpeedCheckParamDlg.h"
 #include "dialogs/SensorDcTachoDialogs.h"
 #include "modules/advbalancer/AdvBalancerDlg.h"
+#include "modules/analyser/ManualValueEntry.h"
 #include "modules/analyser/ScreenModulAnalyser.h"
 #include "modules/balancer/ScreenModulBalancer.h"
 #include "modules/bumptest/BumpTestDialog.h"
 #include "modules/calibration/CalibDialog.h"
+#include "modules/servicetests/TestScreenStrobo.h"
 #include "modules/stethoscope/StethoscopeDialog.h"
 #include "modules/ultrasound/UltrasoundDlg.h"
 #include "modules/zep/ZepDialog.h"
@@ -103,6 +112,36 @@ const Entry kEntries[] = {
     PM_ENTRY("src/dialogs/BalancingDialogs.h", BalRotorDialog::kRadiusLimits),
     PM_ENTRY("src/dialogs/BalancingDialogs.h", BalRotorDialog::kSpeedLimits),
     PM_ENTRY("src/dialogs/BalancingDialogs.h", BalRotorDialog::kGradeLimits),
+    PM_ENTRY("src/dialogs/RunupGlobalsDlg.h", RunupGlobalsDlg::kMaxMemoryLimits),  // beyond: the row's clamp
+    PM_ENTRY("src/dialogs/RunupGlobalsDlg.h", RunupGlobalsDlg::kLengthLimits),
+    PM_ENTRY("src/dialogs/RunupGlobalsDlg.h", RunupGlobalsDlg::kTrendLengthLimits),
+    PM_ENTRY("src/dialogs/SpeedCheckParamDlg.h", SpeedCheckParamDlg::kExpectedSpeedLimitsHz),  // in the shown unit
+    PM_ENTRY("src/dialogs/SpeedCheckParamDlg.h", SpeedCheckParamDlg::kToleranceLimits),
+    PM_ENTRY("src/dialogs/SmallSettingsDialogs.h", CDateTimeDialog::kFieldLimits),  // then the calendar's rule
+    PM_ENTRY("src/dialogs/SensorDcTachoDialogs.h", CSensorDCDialog::kSensitivityLimits),  // and 0 refused
+    PM_ENTRY("src/dialogs/SensorDcTachoDialogs.h", CSensorDCDialog::kOffsetLimits),
+    PM_ENTRY("src/modules/servicetests/TestScreenStrobo.h", TestScreenStrobo::kRateLimitsHz),  // beyond: clamped
+    PM_ENTRY("src/modules/analyser/ManualValueEntry.h", kManualValueLimits),
+    PM_ENTRY("src/dialogs/CMeasSettingsDialog.h", CMeasSettingsDialog::kRunUpSpeedLimitsHz),  // in the shown unit
+    PM_ENTRY("src/dialogs/CMeasSettingsDialog.h", CMeasSettingsDialog::kRunUpStepLimits),  // then the trigger's rule
+    PM_ENTRY("src/dialogs/CMeasSettingsDialog.h", CMeasSettingsDialog::kHysteresisLimits),
+};
+
+// The rows typed through the checked entry (the balancer pages' run rows and cells) take the
+// limits their bound lists set. The mass and frequency lists are given in grams and hertz
+// here; the pages convert them into the job's units. A trial weight's position on a fixed
+// set moves with the set's count (its page test feeds it).
+struct BoundsEntry {
+  const char* name;
+  std::function<void(m7100::ConstraintList&)> make;
+};
+const BoundsEntry kBoundsEntries[] = {
+    {"MakePositiveConstraints", MakePositiveConstraints},
+    {"MakeAngleConstraints", MakeAngleConstraints},
+    {"MakeFrequencyConstraints", [](m7100::ConstraintList& l) { MakeFrequencyConstraints(l, &m7100::kUnitHz); }},
+    {"MakeMassConstraints", [](m7100::ConstraintList& l) { MakeMassConstraints(l, &m7100::kUnitGram); }},
+    {"MakeSymmetricConstraints", MakeSymmetricConstraints},
+    {"MakeBoundedNonNegativeConstraints", MakeBoundedNonNegativeConstraints},
 };
 
 #undef PM_ENTRY
@@ -116,34 +155,21 @@ struct OwnReader {
   const char* reason;
 };
 const OwnReader kOwnReaders[] = {
-    {"src/controls/dialogs/SignalValueDlg.cpp", 1, "a signal component typed for the test generator: any finite number"},
-    {"src/controls/entry/CTextEditDlg.cpp", 1, "GetDouble, the entry's accessor; no page reads it any more"},
-    {"src/controls/entry/CheckedEntry.cpp", 2,
-     "the constraint-list entry of the balancer pages' rows: the same whole-text reader, each bound told"},
+    {"src/controls/dialogs/SignalValueDlg.cpp", 1,
+     "ReadDoubleField, the signal value dialog's field reader (whole text, finite); no page reads it yet"},
     {"src/controls/entry/MyDisplay.cpp", 2, "the display's accessors for the calculators' fields"},
     {"src/controls/entry/smart/NumEntry.cpp", 2, "the calculators' smart entries"},
     {"src/controls/entry/smart/ValueEntry.cpp", 3, "the calculators' smart entries"},
     {"src/controls/keys/KeyCaption.cpp", 1, "a key caption's number from the skin file, not typed"},
-    {"src/dialogs/BalancingDialogs.cpp", 1, "a typed 0 operating speed is the choice 'same as balancing speed'"},
     {"src/dialogs/CGraphDialogChanges.cpp", 3,
      "frequency and speed rows in the shown unit: the measurement limits table bounds them and its "
      "violation is told by the dialog"},
-    {"src/dialogs/CMeasSettingsDialog.cpp", 8,
-     "trigger rows bounded by the measurement limits table (pretrigger, run-up speeds) and the run-up "
-     "steps the trigger's rule raises to their least value, shown at once"},
-    {"src/dialogs/ParamChoices.cpp", 2, "ReadTypedNumber itself: a whole number or 'invalid value'"},
-    {"src/dialogs/RecSettingsDlgHelper.cpp", 1, "recording rows bounded by the recording limits, told by the dialog"},
-    {"src/dialogs/RunupGlobalsDlg.cpp", 1, "run-up rows bounded by the run-up limits, told with them"},
-    {"src/dialogs/SensorDcTachoDialogs.cpp", 1, "DC sensitivity and offset: any finite float, 0 refused"},
-    {"src/dialogs/SmallSettingsDialogs.cpp", 1, "a date field: the calendar's rule brings it within its month"},
-    {"src/dialogs/SpeedCheckParamDlg.cpp", 2, "speed check rows, each bound told in place"},
-    {"src/graphs/properties/GraphPropertiesDlg.cpp", 1, "axis rows: each axis's range told in place"},
-    {"src/modules/advbalancer/AdvBalancerWndLayout.cpp", 3, "the table cells' reader; the cells' bounds told by AcceptsTyped"},
-    {"src/modules/analyser/ManualValueEntry.cpp", 1, "a value entered by hand: any finite number of its unit"},
-    {"src/modules/balancer/BalancerMeasWnd.cpp", 1, "reads back the rows the constraint-list entry took"},
-    {"src/modules/balancer/ScreenModulBalancerRuns.cpp", 6, "constraint-list entries of the run rows"},
-    {"src/modules/servicetests/TestScreenStrobo.cpp", 1,
-     "the service stroboscope: its rule keeps the rate within 1 to 111 Hz and shows it at once"},
+    {"src/dialogs/RecSettingsDlgHelper.cpp", 1,
+     "recording rows: the recording rules check the whole set-up and list every violation in one "
+     "'Record Error' box"},
+    {"src/graphs/properties/GraphPropertiesDlg.cpp", 1,
+     "axis and cursor rows: the limits move with the axis shown, a cursor snaps to its nearest line"},
+    {"src/modules/balancer/BalancerMeasWnd.cpp", 1, "reads back the rows the checked entry took"},
 };
 
 std::string SourceDir() { return PM_SOURCE_DIR; }
@@ -212,8 +238,8 @@ TEST(TypedNumberSweep, EveryOtherReaderOfATypedNumberIsListedWithItsReason) {
   const std::regex reader(
       R"(\b(TryParseInt|TryParseDouble|TryParseFloatText|TryParseScaledFloatText|TryParseScaledDoubleText|)"
       R"(TryParseShortText|ParseWideNumber|wcstod|wcstof|wcstol|wcstoll|wcstoul|wcstoull|swscanf|_wtoi|_wtof|)"
-      R"(stod|stoi|stof|stol|TextToInt|TextToDouble|ParseSpeed|ParseSpeedInRange|ReadTypedNumber|)"
-      R"(EditNumberEntry|EditNumberListEntry)\s*\(|\.GetDouble\(\))");
+      R"(stod|stoi|stof|stol|TextToInt|TextToDouble|ParseSpeed|ParseSpeedInRange|ReadTypedNumber)\s*\(|)"
+      R"(\.GetDouble\(\))");
   std::map<std::string, int> counts;
   for (const char* top : {"modules", "dialogs", "records", "graphs", "shell", "controls", "zepview"}) {
     for (const auto& item : fs::recursive_directory_iterator(SourceDir() + "/src/" + top)) {
@@ -232,58 +258,89 @@ TEST(TypedNumberSweep, EveryOtherReaderOfATypedNumberIsListedWithItsReason) {
                                "give the entry its limits, or list the place with its reason";
 }
 
+// Feeds one entry's limits every text of the sweep; answers the count of texts fed. An open
+// end (a bound list without a maximum) has no limit to print or to step beyond.
+int FeedEntry(const NumberLimits& l) {
+  int fed = 0;
+  EXPECT_LT(l.lowest, l.highest);
+  // The box prints each limit as a number the user can type back, and short enough for the
+  // box and the row (no "1000000015047466219876688855040").
+  for (double limit : {l.lowest, l.highest}) {
+    if (std::isinf(limit)) continue;
+    const CString text = FormatNumberLimit(limit);
+    EXPECT_LE(text.GetLength(), 12) << Narrow(text);
+    double back = 0.0;
+    EXPECT_TRUE(TryParseDouble(back, text)) << Narrow(text);
+    EXPECT_NEAR(back, limit, std::fabs(limit) * 1e-9) << Narrow(text);
+  }
+  const std::string invalid = "Entry: invalid value";
+  const std::string below = (l.aboveLowest ? "Entry: must be greater than " : "Entry: must be greater or equal to ") +
+                            Narrow(FormatNumberLimit(l.lowest));
+  const std::string above = (l.belowHighest ? "Entry: must be less than " : "Entry: must be less or equal to ") +
+                            Narrow(FormatNumberLimit(l.highest));
+  // A number's expected answer from the limits alone.
+  auto judged = [&](double v) {
+    if (v < l.lowest || (l.aboveLowest && v == l.lowest)) return below;
+    if (v > l.highest || (l.belowHighest && v == l.highest)) return above;
+    if (l.whole && v != std::trunc(v)) return invalid;
+    return std::string();
+  };
+  struct Fed {
+    CString text;
+    std::string told;  // empty: taken as the number the text writes
+  };
+  std::vector<Fed> texts = {
+      {L"", invalid},        {L"abc", invalid},     {L"50x", invalid},     {L"1-5", invalid},
+      {L"nan", invalid},     {L"-1", judged(-1.0)}, {L"0", judged(0.0)},   {L"1e30", judged(1e30)},
+  };
+  for (double limit : {l.lowest, l.highest}) {
+    if (std::isinf(limit)) continue;
+    const double beyond = limit == l.lowest ? limit - Step(l, limit) : limit + Step(l, limit);
+    texts.push_back({Typed(limit), judged(limit)});
+    texts.push_back({Typed(beyond), limit == l.lowest ? below : above});
+  }
+  for (const Fed& f : texts) {
+    ++fed;
+    double value = 12345.0;
+    const TypedNumberVerdict verdict = JudgeTypedNumber(f.text, l, value);
+    const std::string told = Narrow(TypedNumberRefusal(verdict, L"Entry", l));
+    EXPECT_EQ(told, f.told) << Narrow(f.text);
+    if (f.told.empty()) {
+      EXPECT_EQ(value, std::wcstod(f.text.GetString(), nullptr)) << Narrow(f.text);
+    } else {
+      EXPECT_EQ(value, 12345.0) << Narrow(f.text);
+    }
+  }
+  return fed;
+}
+
 TEST(TypedNumberSweep, EachEntryTakesItsNumbersExactlyAndRefusesTheRestNamingTheLimit) {
   g_TextsMessages.BindTexts();  // the catalogue's words of the refusals, as the program binds them
   int fed = 0;
   for (const Entry& e : kEntries) {
     SCOPED_TRACE(e.name);
-    const NumberLimits& l = e.limits;
-    ASSERT_LT(l.lowest, l.highest);
-    // The box prints each limit as a number the user can type back, and short enough for
-    // the box and the row (no "1000000015047466219876688855040").
-    for (double limit : {l.lowest, l.highest}) {
-      const CString text = FormatNumberLimit(limit);
-      EXPECT_LE(text.GetLength(), 12) << Narrow(text);
-      double back = 0.0;
-      EXPECT_TRUE(TryParseDouble(back, text)) << Narrow(text);
-      EXPECT_NEAR(back, limit, std::fabs(limit) * 1e-9) << Narrow(text);
-    }
-    const std::string invalid = "Entry: invalid value";
-    const std::string below = (l.aboveLowest ? "Entry: must be greater than " : "Entry: must be greater or equal to ") +
-                              Narrow(FormatNumberLimit(l.lowest));
-    const std::string above = "Entry: must be less or equal to " + Narrow(FormatNumberLimit(l.highest));
-    // A number's expected answer from the limits alone.
-    auto judged = [&](double v) {
-      if (v < l.lowest || (l.aboveLowest && v == l.lowest)) return below;
-      if (v > l.highest) return above;
-      if (l.whole && v != std::trunc(v)) return invalid;
-      return std::string();
-    };
-    struct Fed {
-      CString text;
-      std::string told;  // empty: taken as the number the text writes
-    };
-    std::vector<Fed> texts = {
-        {L"", invalid},          {L"abc", invalid},       {L"50x", invalid},         {L"1-5", invalid},
-        {L"nan", invalid},       {L"-1", judged(-1.0)},   {L"0", judged(0.0)},       {L"1e30", judged(1e30)},
-        {Typed(l.lowest), judged(l.lowest)}, {Typed(l.highest), ""},  {Typed(l.lowest - Step(l, l.lowest)), below},
-        {Typed(l.highest + Step(l, l.highest)), above},
-    };
-    for (const Fed& f : texts) {
-      ++fed;
-      double value = 12345.0;
-      const TypedNumberVerdict verdict = JudgeTypedNumber(f.text, l, value);
-      const std::string told = Narrow(TypedNumberRefusal(verdict, L"Entry", l));
-      EXPECT_EQ(told, f.told) << Narrow(f.text);
-      if (f.told.empty()) {
-        EXPECT_EQ(value, std::wcstod(f.text.GetString(), nullptr)) << Narrow(f.text);
-      } else {
-        EXPECT_EQ(value, 12345.0) << Narrow(f.text);
-      }
-    }
+    fed += FeedEntry(e.limits);
   }
-  RecordProperty("entries", static_cast<int>(std::size(kEntries)));
+  for (const BoundsEntry& b : kBoundsEntries) {
+    SCOPED_TRACE(b.name);
+    m7100::ConstraintList bounds;
+    b.make(bounds);
+    ASSERT_FALSE(bounds.empty());
+    fed += FeedEntry(LimitsOfConstraints(bounds));
+  }
+  RecordProperty("entries", static_cast<int>(std::size(kEntries) + std::size(kBoundsEntries)));
   RecordProperty("texts", fed);
+}
+
+// Every builder of a bound list that the checked entry is given is a row of the sweep.
+TEST(TypedNumberSweep, EveryBoundListBuilderIsARowOfTheSweep) {
+  const std::string header = ReadFile(SourceDir() + "/src/datamodel/measdef/LimitValue.h");
+  const std::regex builder(R"(void\s+(Make\w+Constraints)\s*\()");
+  std::set<std::string> declared;
+  for (std::sregex_iterator m(header.begin(), header.end(), builder), end; m != end; ++m) declared.insert((*m)[1]);
+  std::set<std::string> rows;
+  for (const BoundsEntry& b : kBoundsEntries) rows.insert(b.name);
+  EXPECT_EQ(rows, declared);
 }
 
 }  // namespace

@@ -94,8 +94,9 @@ TEST_F(CheckedEntry, EachBoundKindTellsItsReasonAndLimit) {
        "Error|Level: must be greater or equal to 0.5"},
       {"strong maximum refuses its limit", std::make_shared<m7100::StrongMax<double>>(5000.0), 5000.0,
        "Error|Level: must be less than 5000"},
-      {"weak maximum, limit in three digits", std::make_shared<m7100::WeakMax<double>>(2.345678), 3.0,
-       "Error|Level: must be less or equal to 2.35"},
+      // The limit in all its digits: "2.35" would be a limit the entry itself refuses.
+      {"weak maximum, limit as it is", std::make_shared<m7100::WeakMax<double>>(2.345678), 3.0,
+       "Error|Level: must be less or equal to 2.345678"},
       {"weak maximum takes its limit", std::make_shared<m7100::WeakMax<double>>(2.5), 2.5, ""},
       {"another code says invalid value", std::make_shared<OddChecker>(), 1.0, "Error|Level: invalid value"},
   };
@@ -127,7 +128,7 @@ TEST_F(CheckedEntry, ARefusedNumberIsAskedAgainAndTheRowTakesTheAcceptedOne) {
   m7100::ConstraintList bounds{std::make_shared<m7100::StrongMin<double>>(0.0),
                                std::make_shared<m7100::WeakMax<double>>(1000.0)};
   ReadOpen();  // the proposal is the row's value
-  for (const wchar_t* bad : {L"abc", L"nan", L"inf", L"1e999", L"0", L"1001"}) TypeRefused(bad);
+  for (const wchar_t* bad : {L"abc", L"nan", L"inf", L"50x", L"1-5", L"1e999", L"0", L"1001"}) TypeRefused(bad);
   Type(L"12.5");
   ASSERT_TRUE(EditNumberListEntry(row_, bounds, 7, CString(), L"Plane 1"));
   EXPECT_EQ(RowValue(), "12.5");
@@ -141,6 +142,10 @@ TEST_F(CheckedEntry, ARefusedNumberIsAskedAgainAndTheRowTakesTheAcceptedOne) {
                                           invalid,
                                           "entry inf",
                                           invalid,
+                                          "entry 50x",
+                                          invalid,
+                                          "entry 1-5",
+                                          "box Error|Mass [g]: must be less or equal to 1000",
                                           "entry 1e999",
                                           "box Error|Mass [g]: must be greater than 0",
                                           "entry 0",

@@ -6,15 +6,18 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "controls/DialogScene.h"
 #include "controls/Theme.h"
+#include "controls/dialogs/CMsgDlg.h"
 #include "controls/entry/CTextEditDlg.h"
 #include "controls/keys/ButtonPanel.h"
 #include "controls/keys/KeyCaption.h"
 #include "controls/keys/SoftKeyBar.h"
 #include "controls/layout/AppearanceSetup.h"
 #include "controls/osk/MyOsk2.h"
+#include "platform/base/TextCodec.h"
 #include "settings/texts/TextsMessages.h"
 
 namespace {
@@ -46,17 +49,15 @@ TEST_P(TextEditDialog, OkLeavesTheTrimmedTextWithDecimalPoints) {
     int mode;
     const wchar_t* typed;
     const wchar_t* text;
-    double value;
   };
-  for (const Case& c : {Case{1, L"3,75", L"3.75", 3.75}, Case{0, L"ab  ", L"ab", 0.0}, Case{2, L"1,5", L"1.5", 1.5},
-                        Case{0, L"  x,y", L"  x,y", 0.0}}) {
+  for (const Case& c : {Case{1, L"3,75", L"3.75"}, Case{0, L"ab  ", L"ab"}, Case{2, L"1,5", L"1.5"},
+                        Case{0, L"  x,y", L"  x,y"}}) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(c.typed)));
     auto dlg = CTextEditDlg::CTextEditDlgMode(CString(L"Value"), CString(), 20, CString(), c.mode);
     Type(c.typed);
     ui.ScriptKey(VK_RETURN);
     EXPECT_EQ(dlg.DoModal(), MyDialog::kOk);
     EXPECT_EQ(dlg.GetText(), CString(c.text));
-    EXPECT_DOUBLE_EQ(dlg.GetDouble(), c.value);
   }
 }
 
@@ -85,6 +86,46 @@ TEST_P(TextEditDialog, ExcludedCharactersAreLeftOutAsTheyAreTyped) {
   ui.ScriptKey(VK_RETURN);
   EXPECT_EQ(full.DoModal(), MyDialog::kOk);
   EXPECT_EQ(full.GetText(), CString(L"Pump"));
+}
+
+// A name becomes a file or folder name, which cannot end with a blank or a dot: the name entry
+// refuses such a name with the reason and keeps it in the field as typed; it never drops the
+// blank behind the user's back ("Job " stored as "Job"). Other entries still trim.
+TEST_P(TextEditDialog, ANameEndingWithABlankOrADotIsRefusedWithTheReasonNeverChanged) {
+  g_TextsMessages.BindTexts();
+  for (const wchar_t* typed : {L"Job ", L"Job."}) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(typed)));
+    CTextEditDlg name = CTextEditDlg::NameEntry(CString(L"Enter the name."), CString(), 49, CString(L"/"));
+    std::vector<std::string> seen;
+    Type(typed);
+    ui.ScriptKey(VK_RETURN);
+    ui.ScriptCall([&] {
+      if (auto* box = FindOpen<CMsgDlg>()) {
+        seen.push_back(pm::WideToUtf8(box->CaptionLabel().GetStoredText().str()) + "|" +
+                       pm::WideToUtf8(box->TextLabel().GetStoredText().str()));
+        if (std::wstring(typed) == L"Job ") Shot("name-ending-with-a-blank-" + Style());
+      }
+    });
+    ui.ScriptKey(VK_RETURN);  // OK on the box: the entry is still open with the name as typed
+    ui.ScriptCall([&] {
+      CString field;
+      name.Edit().GetWindowText(field);
+      seen.push_back("entry " + pm::WideToUtf8(field.str()));
+    });
+    Type(L"Job");  // the refused name is selected: typing replaces it
+    ui.ScriptKey(VK_RETURN);
+    EXPECT_EQ(name.DoModal(), MyDialog::kOk);
+    const std::string shown = "entry " + pm::WideToUtf8(typed);
+    EXPECT_EQ(seen, (std::vector<std::string>{"Invalid name.|A name cannot end with a blank or a dot", shown}));
+    EXPECT_EQ(name.GetText(), CString(L"Job"));
+    EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+  }
+  // A blank inside a name is the name's own.
+  CTextEditDlg inside = CTextEditDlg::NameEntry(CString(L"Enter the name."), CString(), 49, CString());
+  Type(L"Job 2");
+  ui.ScriptKey(VK_RETURN);
+  EXPECT_EQ(inside.DoModal(), MyDialog::kOk);
+  EXPECT_EQ(inside.GetText(), CString(L"Job 2"));
 }
 
 TEST_P(TextEditDialog, CaretTabAndResults) {

@@ -172,7 +172,7 @@ TEST_F(TextEntryXvfb, KeyboardClicksAndDesktopTypingFillTheDialog) {
   ScriptedEntry number(1, std::move(numberSteps));
   numberDlg = &number;
   EXPECT_EQ(MyDialog::DoModal(number), MyDialog::kOk);
-  EXPECT_DOUBLE_EQ(number.GetDouble(), 3.75);
+  EXPECT_EQ(number.GetText(), CString(L"3.75"));  // the decimal comma becomes the point
 }
 
 // The PC-layout keyboard types through the keyboard layout of the program (a German one here,

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstdint>
 #include <cwchar>
 
@@ -99,6 +101,9 @@ TEST(TypedNumbers, AnEntrysLimitsGiveTheVerdictAndTheRefusalNamesTheBrokenLimit)
   g_TextCatalogue.RegisterAll();
   const NumberLimits count{3.0, 255.0, true};
   const NumberLimits scale{0.0, 1.0, false};
+  // Both ends excluded, and an entry open upwards (a bound list's "greater than 0" alone).
+  const NumberLimits frequency{0.0, 5000.0, false, true, true};
+  const NumberLimits positive{0.0, HUGE_VAL, false, true};
   struct Case {
     const wchar_t* text;
     const NumberLimits* limits;
@@ -125,6 +130,13 @@ TEST(TypedNumbers, AnEntrysLimitsGiveTheVerdictAndTheRefusalNamesTheBrokenLimit)
       {L"0.25x", &scale, TypedNumberVerdict::kNoNumber, L"Components: invalid value"},
       {L"-0.001", &scale, TypedNumberVerdict::kBelow, L"Components: must be greater or equal to 0"},
       {L"0.25", &scale, TypedNumberVerdict::kTaken, L""},
+      {L"5000", &frequency, TypedNumberVerdict::kAbove, L"Components: must be less than 5000"},
+      {L"0", &frequency, TypedNumberVerdict::kBelow, L"Components: must be greater than 0"},
+      {L"4999.5", &frequency, TypedNumberVerdict::kTaken, L""},
+      {L"1e30", &positive, TypedNumberVerdict::kTaken, L""},
+      // An infinity beyond an open end has no limit to name: it is no number to store.
+      {L"1e999", &positive, TypedNumberVerdict::kNoNumber, L"Components: invalid value"},
+      {L"-1e999", &positive, TypedNumberVerdict::kBelow, L"Components: must be greater than 0"},
   };
   for (const Case& c : cases) {
     double value = 42.0;

@@ -93,7 +93,16 @@ TEST_F(OptionDialogs, RunupTypedValuesAreLimitedOrRefused) {
       {RunupGlobalsDlg::kMaxMemory, L"abc", &RunupGlobals::sizeLimit, 1000, L"Max Memory Size [MB]: invalid value"},
       {RunupGlobalsDlg::kLength, L"12", &RunupGlobals::duration, 12, L""},
       {RunupGlobalsDlg::kLength, L"-3", &RunupGlobals::duration, 5, L"Length[days]: must be greater or equal to 0"},
-      {RunupGlobalsDlg::kTrendLength, L"-30", &RunupGlobals::onlineTrendMinutes, 30, L""},
+      {RunupGlobalsDlg::kMaxMemory, L"1e30", &RunupGlobals::sizeLimit, 10000,
+       L"Max Memory Size [MB]: must be less or equal to 10000"},
+      {RunupGlobalsDlg::kMaxMemory, L"50x", &RunupGlobals::sizeLimit, 1000, L"Max Memory Size [MB]: invalid value"},
+      {RunupGlobalsDlg::kMaxMemory, L"10000", &RunupGlobals::sizeLimit, 10000, L""},
+      {RunupGlobalsDlg::kLength, L"100001", &RunupGlobals::duration, 5,
+       L"Length[days]: must be less or equal to 100000"},
+      // A negative trend length is refused, not taken as its absolute value.
+      {RunupGlobalsDlg::kTrendLength, L"-30", &RunupGlobals::onlineTrendMinutes, 0,
+       L"Trend Length [minutes]: must be greater or equal to 0"},
+      {RunupGlobalsDlg::kTrendLength, L"30", &RunupGlobals::onlineTrendMinutes, 30, L""},
       {RunupGlobalsDlg::kTrendLength, L"inf", &RunupGlobals::onlineTrendMinutes, 0,
        L"Trend Length [minutes]: invalid value"},
   };
@@ -148,7 +157,9 @@ TEST_F(OptionDialogs, RunupRowsFollowTheTimeUnitAndShowUndefAndAuto) {
   EXPECT_EQ(after[2].label, CString(L"Length[hours]"));
 }
 
-TEST_F(OptionDialogs, SpeedCheckTakesSpeedsInTheSpeedUnitAndAbsoluteTolerances) {
+// Typed speeds are in the speed unit; a negative speed or tolerance is refused with its limit
+// (not taken as its absolute value), as is a tolerance above 100 %.
+TEST_F(OptionDialogs, SpeedCheckTakesSpeedsInTheSpeedUnitAndRefusesWhatIsBeyondTheLimits) {
   InstrumentGlobals& globals = GetInstrumentGlobals();
   const InstrumentGlobals saved = globals;
   GetInstrument().InitCnt(1, 1);
@@ -159,19 +170,28 @@ TEST_F(OptionDialogs, SpeedCheckTakesSpeedsInTheSpeedUnitAndAbsoluteTolerances) 
   std::vector<ShownRow> rows;
   std::vector<CString> channels;
   std::vector<ShownBox> boxes;
+  auto typeInto = [&](UINT row, const wchar_t* text, bool refused) {
+    std::vector<Step> steps{[&dialog, row] { dialog.SelectById(row); }, Key(VK_RETURN)};
+    for (const Step& s : Type(text)) steps.push_back(s);
+    if (refused) {
+      for (const Step& s : CloseBox(boxes)) steps.push_back(s);
+    }
+    return steps;
+  };
+  const CString speedLabel = CString(L"Expected Speed [") + GetSpeedUnitText() + L"]";
+  const double coef = GetSpeedUnitCoef();
   Run(dialog, Steps({{[&] {
                         rows = Rows(dialog);
                         Shot("speed-check-settings");
                       },
                       [&] { dialog.SelectById(SpeedCheckParamDlg::kChannel); }, Key(VK_RETURN),
-                      [&] { channels = ChoiceTexts(dialog); }, Pick(dialog, L"3"),
-                      [&] { dialog.SelectById(SpeedCheckParamDlg::kExpectedSpeed); }, Key(VK_RETURN)},
-                     Type(L"-25"),
-                     {[&] { dialog.SelectById(SpeedCheckParamDlg::kTolerance); }, Key(VK_RETURN)},
-                     Type(L"-7"),
-                     {[&] { dialog.SelectById(SpeedCheckParamDlg::kTolerance); }, Key(VK_RETURN)},
-                     Type(L"x"),
-                     CloseBox(boxes),
+                      [&] { channels = ChoiceTexts(dialog); }, Pick(dialog, L"3")},
+                     typeInto(SpeedCheckParamDlg::kExpectedSpeed, L"-25", true),
+                     typeInto(SpeedCheckParamDlg::kExpectedSpeed, L"25", false),
+                     typeInto(SpeedCheckParamDlg::kTolerance, L"-7", true),
+                     typeInto(SpeedCheckParamDlg::kTolerance, L"7", false),
+                     typeInto(SpeedCheckParamDlg::kTolerance, L"x", true),
+                     typeInto(SpeedCheckParamDlg::kTolerance, L"101", true),
                      {Key(VK_LEFT)}}));
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(rows[0].label, CString(L"Use"));
@@ -179,10 +199,14 @@ TEST_F(OptionDialogs, SpeedCheckTakesSpeedsInTheSpeedUnitAndAbsoluteTolerances) 
   EXPECT_EQ(rows[3].label, CString(L"Tolerance [%]"));
   EXPECT_EQ(channels, (std::vector<CString>{L"1", L"2", L"3", L"4"}));
   EXPECT_EQ(dialog.GetSettings().channel, 2);
-  EXPECT_DOUBLE_EQ(dialog.GetSettings().expectedSpeedHz, 25.0 / GetSpeedUnitCoef());
+  EXPECT_DOUBLE_EQ(dialog.GetSettings().expectedSpeedHz, 25.0 / coef);
   EXPECT_EQ(dialog.GetSettings().tolerancePercent, 7);
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, CString(L"Tolerance [%]: invalid value"));
+  ASSERT_EQ(boxes.size(), 4u);
+  EXPECT_EQ(boxes[0].text, speedLabel + L": must be greater or equal to 0");
+  EXPECT_EQ(boxes[1].text, CString(L"Tolerance [%]: must be greater or equal to 0"));
+  EXPECT_EQ(boxes[2].text, CString(L"Tolerance [%]: invalid value"));
+  EXPECT_EQ(boxes[3].text, CString(L"Tolerance [%]: must be less or equal to 100"));
+  for (const ShownBox& box : boxes) EXPECT_EQ(box.caption, CString(L"Error"));
   globals = saved;
 }
 

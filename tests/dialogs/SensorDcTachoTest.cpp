@@ -123,16 +123,29 @@ TEST_F(SensorDcTachoTest, AllDcHasNoPositionRowAndDifferingRowsShowBlank) {
   EXPECT_EQ(RowIds(one), (std::vector<UINT>{71, 72, 28, 67, 73}));
 }
 
+// A sensitivity of 0 would divide every value by 0; beyond its limits (either sign) it is
+// refused with the limit it broke, as the offset is.
 TEST_F(SensorDcTachoTest, ZeroAndNonFiniteDcSensitivitiesAreRefused) {
-  for (const wchar_t* typed : {L"0", L"nan", L"1e40"}) {
-    SCOPED_TRACE(SettingsScene::ToUtf8(typed));
+  struct Case {
+    UINT row;
+    const wchar_t* typed;
+    const wchar_t* told;
+  };
+  for (const Case& c : {Case{CSensorDCDialog::kSensitivityRow, L"0", L"Sensitivity: invalid value"},
+                        Case{CSensorDCDialog::kSensitivityRow, L"nan", L"Sensitivity: invalid value"},
+                        Case{CSensorDCDialog::kSensitivityRow, L"1e40", L"Sensitivity: must be less or equal to 100000"},
+                        Case{CSensorDCDialog::kSensitivityRow, L"-1e6", L"Sensitivity: must be greater or equal to -100000"},
+                        Case{CSensorDCDialog::kOffsetRow, L"1e30", L"Offset: must be less or equal to 1000000"},
+                        Case{CSensorDCDialog::kOffsetRow, L"5x", L"Offset: invalid value"}}) {
+    SCOPED_TRACE(SettingsScene::ToUtf8(c.typed));
     CSensorDCDialog dialog;
     dialog.SetDcChannel(DcSensor(), false, false);
     bool shown = false;
-    Run(dialog, {Open(dialog, CSensorDCDialog::kSensitivityRow), Pick(dialog, L"user"), Type(typed),
-                 Answer(L"Sensitivity: invalid value", VK_RETURN, &shown), Key(VK_LEFT)});
+    Run(dialog, {Open(dialog, c.row), Pick(dialog, L"user"), Type(c.typed), Answer(c.told, VK_RETURN, &shown),
+                 Key(VK_LEFT)});
     EXPECT_TRUE(shown);
     EXPECT_FLOAT_EQ(dialog.GetDcChannel().sensitivity, 1.0f);
+    EXPECT_FLOAT_EQ(dialog.GetDcChannel().offset, DcSensor().offset);
   }
 }
 

@@ -507,12 +507,28 @@ TEST_F(ProjectPage2Test, RenameToTheSameTextEndsAndBadNamesAreRefused) {
     EXPECT_EQ(seen[0], "box Error while renaming project");
     EXPECT_EQ(seen[1], "entry ");
   }
-  // A trailing blank is not kept: no folder on the volume could carry it.
-  ClearEntry();
-  Type(L"Fan 2 ");
-  ui.ScriptKey(VK_RETURN);
-  Command(ScreenModulProject2::kRename);
-  EXPECT_EQ(Rows(), (std::vector<std::string>{"Fan 2"}));
+  // A trailing blank is refused with its reason, not dropped behind the user's back (no
+  // folder on the volume could carry it); the entry comes back with the name as typed.
+  {
+    std::vector<std::string> seen;
+    ClearEntry();
+    Type(L"Fan 2 ");
+    ui.ScriptKey(VK_RETURN);
+    ui.ScriptCall([&] {
+      if (auto* box = FindOpen<CMsgDlg>()) {
+        seen.push_back(ProjectNarrow(box->CaptionLabel().GetStoredText()) + "|" +
+                       ProjectNarrow(box->TextLabel().GetStoredText()));
+        Shot("name-with-trailing-blank");
+      }
+    });
+    ui.ScriptKey(VK_RETURN);
+    ReadOpen(seen);
+    Type(L"Fan 2");  // the refused name is selected: typing replaces it
+    ui.ScriptKey(VK_RETURN);
+    Command(ScreenModulProject2::kRename);
+    EXPECT_EQ(seen, (std::vector<std::string>{"Invalid name.|A name cannot end with a blank or a dot", "entry Fan 2 "}));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Fan 2"}));
+  }
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 

@@ -124,6 +124,12 @@ bool MyDialog::IsKeypadKey(UINT code) { return code >= VK_F13 && code <= VK_F24;
 
 bool MyDialog::IsKeyDown(const MSG& msg) { return msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN; }
 
+void MyDialog::EndWithOk() {
+  if (!AcceptsOk()) return;
+  OnOk();
+  EndIfModal(kOk);
+}
+
 BOOL MyDialog::PreTranslateMessage(MSG* msg) {
   if (msg->message < WM_KEYFIRST || msg->message > WM_KEYLAST) return CWnd::PreTranslateMessage(msg);
   if (IsKeyDown(*msg)) {
@@ -132,8 +138,7 @@ BOOL MyDialog::PreTranslateMessage(MSG* msg) {
     if (DialogKeys::SoftKeyMode()) {
       if (DialogKeys::IsDisabledOnBar(code) || DialogKeys::BarHandlesKey(code, msg->lParam)) return TRUE;
       if (code == VK_RETURN) {
-        OnOk();
-        EndIfModal(kOk);
+        EndWithOk();
         return TRUE;
       }
       if (code == VK_ESCAPE || code == VK_HOME) {
@@ -142,8 +147,7 @@ BOOL MyDialog::PreTranslateMessage(MSG* msg) {
       }
     } else {
       if (code == VK_RETURN) {
-        OnOk();
-        EndIfModal(kOk);
+        EndWithOk();
         return TRUE;
       }
       if (code == VK_ESCAPE) {

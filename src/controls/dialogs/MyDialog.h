@@ -27,10 +27,14 @@ class MyDialog : public CWnd {
   int DoModal() { return DoModal(*this); }
   // Ends the modal loop with the result while the dialog runs modally; else nothing.
   void EndIfModal(int result);
+  // What Enter does: OnOk and the end with 1, unless AcceptsOk keeps the dialog open.
+  void EndWithOk();
   bool IsModal() const { return modal_; }
 
   // Lays the dialog out and sets its keys; true gives it the focus.
   virtual bool OnInitDialog();
+  // Before Enter ends the dialog: false keeps it open (the dialog has told why).
+  virtual bool AcceptsOk() { return true; }
   // Before Enter ends the dialog with 1.
   virtual void OnOk() {}
   // After the dialog got the focus.

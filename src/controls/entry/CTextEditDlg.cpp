@@ -7,6 +7,7 @@
 #include "controls/ThemeFonts.h"
 #include "controls/ThemeText.h"
 #include "controls/dialogs/DialogKeys.h"
+#include "controls/dialogs/MessageBoxes.h"
 #include "controls/keys/ButtonPanel.h"
 #include "controls/keys/SoftKeyBar.h"
 #include "controls/layout/AppearanceSetup.h"
@@ -32,6 +33,7 @@ CTextEditDlg::CTextEditDlg(ModeTag, const CString& title, const CString& text, i
       labelText_(label),
       text_(text),
       leaveOutTyped_(nameEntry),
+      nameEntry_(nameEntry),
       onScreenKeyboard_(!nameEntry),
       excluded_(excluded),
       mode_(std::clamp(mode, kTextMode, kTimeMode)),
@@ -55,7 +57,6 @@ CTextEditDlg::~CTextEditDlg() {
   titleLabel_.DestroyWindow();
 }
 
-double CTextEditDlg::GetDouble() const { return std::wcstod(text_.GetString(), nullptr); }
 
 void CTextEditDlg::FocusEdit() {
   if (edit_.m_hWnd) edit_.SetFocus();
@@ -135,9 +136,25 @@ void CTextEditDlg::PrepareKeys() {
   if (onScreenKeyboard_) ShowOnScreenKeyboardEx(numeric, true, time);
 }
 
+bool CTextEditDlg::AcceptsOk() {
+  if (!nameEntry_) return true;
+  // A name becomes a file or folder name, which cannot end with a blank or a dot: it is
+  // refused with the reason and stays in the field as typed, never changed behind the
+  // user's back.
+  CString typed;
+  edit_.GetWindowText(typed);
+  const CString last = typed.Right(1);
+  if (last != L" " && last != L"." && last != L"\t") return true;
+  ShowMessage(g_TextsMessages.InvalidName, g_TextsMessages.NameEndsBlankOrDot);
+  // Selected, as when the entry is asked again: the next typing replaces it.
+  FocusEdit();
+  edit_.SendMessage(EM_SETSEL, 0, typed.GetLength());
+  return false;
+}
+
 void CTextEditDlg::OnOk() {
   edit_.GetWindowText(text_);
-  text_.TrimRight();
+  if (!nameEntry_) text_.TrimRight();
   if (mode_ != kTextMode) text_.Replace(L',', L'.');
   MyDialog::OnOk();
   HideOnScreenKeyboard();

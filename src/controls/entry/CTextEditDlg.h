@@ -3,6 +3,7 @@
 // multi-tap edit field, sized to its texts and centred on the main window. It sets up the
 // key strip for letters or digits (without the characters the caller excludes) and, after
 // OK, holds the text without trailing blanks (numbers with a decimal point, never a comma).
+// A name entry keeps the name as typed and refuses one that ends with a blank or a dot.
 
 #include "controls/MyStaticDisplay.h"
 #include "controls/dialogs/MyDialog.h"
@@ -30,8 +31,6 @@ class CTextEditDlg : public MyDialog {
 
   void SetText(const CString& text) { text_ = text; }
   CString GetText() const { return text_; }
-  // The leading number of the text; 0 when there is none.
-  double GetDouble() const;
   void FocusEdit();
   // -1 (the default, or beyond the text) selects the whole text; else the caret stands there.
   void SetCaretPosition(int position) { caretPosition_ = position; }
@@ -45,6 +44,7 @@ class CTextEditDlg : public MyDialog {
 
   bool OnInitDialog() override;
   CString LogName() const override { return L"Text entry"; }
+  bool AcceptsOk() override;
   void OnOk() override;
   BOOL PreTranslateMessage(MSG* msg) override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -68,6 +68,7 @@ class CTextEditDlg : public MyDialog {
   CString text_;
   MyDisplay edit_;
   bool leaveOutTyped_ = false;
+  bool nameEntry_ = false;
   bool onScreenKeyboard_ = true;
   CString excluded_;
   int mode_ = kTextMode;

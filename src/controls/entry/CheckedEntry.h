@@ -1,12 +1,18 @@
 #pragma once
 // Numbers typed for a value row and checked against the row's bounds. A refused number is
 // explained in an "Error" box ("Mass: must be greater than 0", "Mass: invalid value") and
-// asked again; the row changes only when every bound accepts the number.
+// asked again; the row changes only when every bound accepts the number. The text goes
+// through the one reader of typed numbers (TakeTypedNumber) with the limits its bounds set.
 
 #include "datamodel/measdef/LimitValue.h"
 #include "platform/base/CString.h"
 
 class Display3;
+
+struct NumberLimits;
+
+// The limits a list of bounds sets (the tightest of each end; an end without a bound is open).
+NumberLimits LimitsOfConstraints(const m7100::ConstraintList& bounds);
 
 // True when the bound accepts the value; otherwise the reason is shown and false.
 bool CheckValueAndTell(double value, const m7100::Extreme<double>& checker, const CString& fieldName);

@@ -71,14 +71,26 @@ bool UsableFactor(double factor) { return std::isfinite(factor) && factor != 0.0
 
 }  // namespace
 
+TypedNumberVerdict JudgeNumber(double number, const NumberLimits& limits) {
+  if (std::isnan(number)) return TypedNumberVerdict::kNoNumber;
+  // An infinity is beyond a limit only where there is one to name.
+  if (std::isinf(number) && std::isinf(number < 0.0 ? limits.lowest : limits.highest)) {
+    return TypedNumberVerdict::kNoNumber;
+  }
+  if (number < limits.lowest || (limits.aboveLowest && number == limits.lowest)) return TypedNumberVerdict::kBelow;
+  if (number > limits.highest || (limits.belowHighest && number == limits.highest)) {
+    return TypedNumberVerdict::kAbove;
+  }
+  if (limits.whole && number != std::trunc(number)) return TypedNumberVerdict::kNoNumber;
+  return TypedNumberVerdict::kTaken;
+}
+
 TypedNumberVerdict JudgeTypedNumber(const CString& text, const NumberLimits& limits, double& value) {
   double read = 0.0;
-  if (!ReadWhole(text, read) || std::isnan(read)) return TypedNumberVerdict::kNoNumber;
-  if (read < limits.lowest || (limits.aboveLowest && read == limits.lowest)) return TypedNumberVerdict::kBelow;
-  if (read > limits.highest) return TypedNumberVerdict::kAbove;
-  if (limits.whole && read != std::trunc(read)) return TypedNumberVerdict::kNoNumber;
-  value = read;
-  return TypedNumberVerdict::kTaken;
+  if (!ReadWhole(text, read)) return TypedNumberVerdict::kNoNumber;
+  const TypedNumberVerdict verdict = JudgeNumber(read, limits);
+  if (verdict == TypedNumberVerdict::kTaken) value = read;
+  return verdict;
 }
 
 CString FormatNumberLimit(double limit) {
@@ -94,7 +106,8 @@ CString TypedNumberRefusal(TypedNumberVerdict verdict, const CString& name, cons
       return limits.aboveLowest ? FormatMustBeGreaterThan(name, nullptr, FormatNumberLimit(limits.lowest))
                                 : FormatMustBeGreaterOrEqual(name, nullptr, FormatNumberLimit(limits.lowest));
     case TypedNumberVerdict::kAbove:
-      return FormatMustBeLessOrEqual(name, nullptr, FormatNumberLimit(limits.highest));
+      return limits.belowHighest ? FormatMustBeLessThan(name, nullptr, FormatNumberLimit(limits.highest))
+                                 : FormatMustBeLessOrEqual(name, nullptr, FormatNumberLimit(limits.highest));
     case TypedNumberVerdict::kNoNumber: return FormatInvalidValue(name, nullptr);
     case TypedNumberVerdict::kTaken: break;
   }
@@ -106,7 +119,7 @@ NumberLimits ScaledLimits(const NumberLimits& limits, double factor) {
   // by the last bit of the product (0.01 Hz in CPM is 0.6000000000000001).
   auto printed = [](double value) { return std::wcstod(FormatNumberLimit(value).GetString(), nullptr); };
   return NumberLimits{printed(limits.lowest * factor), printed(limits.highest * factor), limits.whole,
-                      limits.aboveLowest};
+                      limits.aboveLowest, limits.belowHighest};
 }
 
 bool TakeTypedNumber(const CString& name, const CString& text, const NumberLimits& limits, double& value) {
@@ -118,7 +131,8 @@ bool TakeTypedNumber(const CString& name, const CString& text, const NumberLimit
 
 bool TakeTypedInt(const CString& name, const CString& text, const NumberLimits& limits, int& value) {
   const NumberLimits whole{std::max(limits.lowest, static_cast<double>(INT_MIN)),
-                           std::min(limits.highest, static_cast<double>(INT_MAX)), true, limits.aboveLowest};
+                           std::min(limits.highest, static_cast<double>(INT_MAX)), true, limits.aboveLowest,
+                           limits.belowHighest};
   double read = 0.0;
   if (!TakeTypedNumber(name, text, whole, read)) return false;
   value = static_cast<int>(read);

@@ -14,21 +14,26 @@
 #include "platform/base/CString.h"
 
 // The values an entry takes: lowest and highest included (lowest itself excluded where
-// aboveLowest is set: "must be greater than 0"); whole entries take integers only.
+// aboveLowest is set: "must be greater than 0", highest where belowHighest is set: "must be
+// less than 5000"); whole entries take integers only. An end without a limit is an infinity.
 struct NumberLimits {
   double lowest;
   double highest;
   bool whole;
   bool aboveLowest = false;
+  bool belowHighest = false;
 };
 
 enum class TypedNumberVerdict { kTaken, kNoNumber, kBelow, kAbove };
 
 // The verdict on a typed text; the value is written only when it is taken. A number beyond
-// the range of a double (as "1e999") is above or below the limits, not "no number".
+// the range of a double (as "1e999") is above or below the limits, not "no number", unless
+// that end has no limit to name.
 TypedNumberVerdict JudgeTypedNumber(const CString& text, const NumberLimits& limits, double& value);
+// The verdict on a number already read (kNoNumber only for a fraction in a whole entry).
+TypedNumberVerdict JudgeNumber(double number, const NumberLimits& limits);
 // The text of a refusal: "name: must be less or equal to 12", "name: must be greater or
-// equal to 0" (or "greater than 0"), "name: invalid value"; empty for kTaken.
+// equal to 0" (or "greater than 0", "less than 5000"), "name: invalid value"; empty for kTaken.
 CString TypedNumberRefusal(TypedNumberVerdict verdict, const CString& name, const NumberLimits& limits);
 // A limit as the box prints it: as many digits as it has, never an exponent for an integer.
 CString FormatNumberLimit(double limit);

@@ -154,9 +154,9 @@ class AdvBalancerWnd : public Project2Wnd {
 
   // The text typed into a number entry: the number, or no value for a text that is none
   // (empty, not a number, not finite, beyond the double's range).
-  static double ReadTypedNumber(const CString& text);
+  static double ReadTypedCell(const CString& text);
   // A typed text that is empty, or a number every bound accepts; otherwise the refusal is
-  // told under the field's name.
+  // told under the field's name with the limit it broke (the one reader's refusal).
   static bool AcceptsTyped(const CString& text, double value, const m7100::ConstraintList& bounds,
                            const CString& field);
 

@@ -11,6 +11,7 @@
 #include "controls/dialogs/MyDialog.h"
 #include "controls/entry/CTextEditDlg.h"
 #include "controls/entry/CheckedEntry.h"
+#include "controls/entry/TypedNumbers.h"
 #include "controls/layout/ChildLayout.h"
 #include "core/text/TextHelpers.h"
 #include "core/text/WideNumber.h"
@@ -20,6 +21,7 @@
 #include "settings/texts/TextsBalancing.h"
 #include "settings/texts/TextsCommon.h"
 #include "settings/texts/TextsMeasurement.h"
+#include "settings/texts/TextsMessages.h"
 #include "shell/ScreenModulProject2.h"
 #include "texts/ChannelTexts.h"
 #include "texts/FrequencyTexts.h"
@@ -49,9 +51,10 @@ CString ShownMagnitude(double value) { return FormatDisplayValueSigned(value, fa
 
 }  // namespace
 
-double AdvBalancerWnd::ReadTypedNumber(const CString& text) {
+double AdvBalancerWnd::ReadTypedCell(const CString& text) {
   double value = 0.0;
-  return TryParseDouble(value, text) ? value : m7100::UndefinedValue();
+  const NumberLimits open{-HUGE_VAL, HUGE_VAL, false};
+  return JudgeTypedNumber(text, open, value) == TypedNumberVerdict::kTaken ? value : m7100::UndefinedValue();
 }
 
 smart::Display* AdvBalancerWnd::AddDisplay(std::unique_ptr<smart::Display> display, Style kind, const CString& text,
@@ -106,7 +109,7 @@ smart::NumEntry<double>* AdvBalancerWnd::AddNumber(const GridCell& cell, const C
     while (MyDialog::DoModal(dialog) == MyDialog::kOk) {
       if (layout != window->layoutCount_) return false;
       const CString text = dialog.GetText();
-      const double value = ReadTypedNumber(text);
+      const double value = ReadTypedCell(text);
       const bool accepted = AcceptsTyped(text, value, limits, fieldName);
       if (layout != window->layoutCount_) return false;
       if (!accepted) continue;
@@ -126,14 +129,14 @@ bool AdvBalancerWnd::AcceptsTyped(const CString& text, double value, const m7100
   CString trimmed = text;
   trimmed.Trim();
   if (trimmed.IsEmpty()) return true;
-  if (m7100::IsUndefined(value)) {
-    ShowInvalidValue(field, text);
-    return false;
-  }
-  for (const auto& bound : bounds) {
-    if (bound && !CheckValueAndTell(value, *bound, field)) return false;
-  }
-  return true;
+  // The one reader's verdict and refusal, with the limits the cell's bounds set.
+  const NumberLimits limits = LimitsOfConstraints(bounds);
+  double read = 0.0;
+  const TypedNumberVerdict verdict =
+      m7100::IsUndefined(value) ? JudgeTypedNumber(text, limits, read) : JudgeNumber(value, limits);
+  if (verdict == TypedNumberVerdict::kTaken) return true;
+  ShowMessage(g_TextsMessages.Error, TypedNumberRefusal(verdict, field, limits));
+  return false;
 }
 
 void AdvBalancerWnd::ClearLayout() {

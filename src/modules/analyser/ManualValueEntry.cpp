@@ -14,7 +14,9 @@
 #include "settings/texts/TextsMessages.h"
 #include "texts/UnitTexts.h"
 
-bool ReadManualValue(const CString& text, double& value) { return TryParseDouble(value, text); }
+bool ReadManualValue(const CString& text, double& value) {
+  return JudgeTypedNumber(text, kManualValueLimits, value) == TypedNumberVerdict::kTaken;
+}
 
 bool EnterManualValue(const CString& label, m7100::DataBuffer& buffer) {
   auto* single = dynamic_cast<m7100::DataBufferStatic*>(&buffer);
@@ -26,10 +28,7 @@ bool EnterManualValue(const CString& label, m7100::DataBuffer& buffer) {
   CTextEditDlg entry(title, CString(), 0, CString(), true, label);
   while (MyDialog::DoModal(entry) == MyDialog::kOk) {
     double value = 0.0;
-    if (!ReadManualValue(entry.GetText(), value)) {
-      ShowMessage(g_TextsMessages.InvalidValue, CString());
-      continue;
-    }
+    if (!TakeTypedNumber(label, entry.GetText(), kManualValueLimits, value)) continue;
     MeasHeader header;
     header.Clear();
     header.itemId = buffer.GetItem().id;

@@ -154,7 +154,11 @@ bool ScreenModulAnalyser::OpenProject(const CString& name) {
     if (ShowYesNoMessage(CString(), g_TextsMessages.Convert) == CMsgDlg::kYes) ConvertOldProject(name);
     return false;
   }
-  // A refusal the project gave no reason for still names its code.
+  // A folder named outside the program may end with a blank or a dot, which no name on the
+  // instrument's volume carries: say so (a rename rescues it). Any other refusal the project
+  // gave no reason for still names its code.
+  const CString last = name.Right(1);
+  if (code == m7100::InvalidName && (last == L" " || last == L".")) messages = {g_TextsMessages.NameEndsBlankOrDot};
   if (messages.empty()) messages.push_back(GetRetText(code));
   CString caption;
   caption.Format(L"%s (%s)", g_TextsMessages.CannotOpen, name);

@@ -11,6 +11,7 @@
 #include "controls/keys/ButtonLabels.h"
 #include "controls/keys/ButtonPanel.h"
 #include "settings/texts/TextsMeasurement.h"
+#include "settings/texts/TextsMessages.h"
 #include "texts/NumberTexts.h"
 
 namespace {
@@ -65,13 +66,20 @@ void TestScreenStrobo::SetRate(float rate, bool tacho) {
 }
 
 bool TestScreenStrobo::TakeTypedRate(const CString& text, double per) {
+  // The rate's own rule brings a number beyond 1 to 111 Hz within them (shown at once); only a
+  // text that is no number is refused.
+  const NumberLimits limits = ScaledLimits(kRateLimitsHz, per);
   double typed = 0.0;
-  if (!TryParseDouble(typed, text)) {
-    ShowInvalidValue(per == 1.0 ? CString(L"Hz") : CString(L"RPM"), text);
+  const TypedNumberVerdict verdict = JudgeTypedNumber(text, limits, typed);
+  if (verdict == TypedNumberVerdict::kNoNumber) {
+    ShowMessage(g_TextsMessages.Error,
+                TypedNumberRefusal(verdict, per == 1.0 ? CString(L"Hz") : CString(L"RPM"), limits));
     return false;
   }
-  SetRate(static_cast<float>(std::clamp(typed / per, static_cast<double>(kMinRate), static_cast<double>(kMaxRate))),
-          false);
+  const double hz = verdict == TypedNumberVerdict::kBelow   ? kMinRate
+                    : verdict == TypedNumberVerdict::kAbove ? kMaxRate
+                                                            : typed / per;
+  SetRate(static_cast<float>(hz), false);
   SetupButtons();
   return true;
 }

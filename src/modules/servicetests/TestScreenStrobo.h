@@ -3,12 +3,15 @@
 // following the tacho input, and shows the frequency in Hz and RPM. A change while the
 // output runs reaches the board with its next answer.
 
+#include "controls/entry/TypedNumbers.h"
 #include "modules/servicetests/TestScreenStat.h"
 
 class TestScreenStrobo : public TestScreenStat {
  public:
   static constexpr float kMinRate = 1.0f;
   static constexpr float kMaxRate = 111.0f;
+  // The typed rate in hertz (shown in Hz or RPM); beyond them the rate's rule clamps it.
+  static constexpr NumberLimits kRateLimitsHz{kMinRate, kMaxRate, false};
   // Ticks per second of the board's period count.
   static constexpr double kPeriodClock = 12582912.0;
 

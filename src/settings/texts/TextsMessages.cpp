@@ -32,6 +32,10 @@ void TextsMessages::BindTexts() {
                    L"TextLimitReached",
                    L"At most %d characters",
                    L"Shown under a typed text that reached its length; %d the length");
+  TextSection::Add(NameEndsBlankOrDot,
+                   L"NameEndsBlankOrDot",
+                   L"A name cannot end with a blank or a dot",
+                   L"Shown when a typed file or folder name ends with a blank or a dot");
   TextSection::Add(GapChannelWarning,
                    L"GapChannelWarning",
                    L"DC gap channel not set correctly.\nDifferent units, sensitivities or positions defined.");

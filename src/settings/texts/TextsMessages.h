@@ -22,6 +22,7 @@ class TextsMessages : public TextSection {
   CString MeasureEmptyBtn;
   CString WrongName;
   CString TextLimitReached;
+  CString NameEndsBlankOrDot;
   CString GapChannelWarning;
   CString DeleteNotices;
   CString VirtualSensorEditing;

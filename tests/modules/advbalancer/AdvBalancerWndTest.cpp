@@ -344,7 +344,7 @@ TEST_F(AdvBalancerWndTest, TypedValuesAreStoredAndRefusedTextsAreNoValue) {
                         {L"1e999", none}, {L"2.5", 2.5}, {L"  -7", -7.0}, {L"1e300", 1e300},
                         {L"1-5", none},   {L"2.5g", none}, {L"0x10", none}};
   for (const Case& c : cases) {
-    const double read = AdvBalancerWnd::ReadTypedNumber(c.text);
+    const double read = AdvBalancerWnd::ReadTypedCell(c.text);
     if (std::isnan(c.value)) {
       EXPECT_TRUE(m7100::IsUndefined(read)) << Narrow(c.text);
     } else {
@@ -366,7 +366,7 @@ TEST_F(AdvBalancerWndTest, TypedValuesAreStoredAndRefusedTextsAreNoValue) {
   wnd->GetSpeedEntry()->SetValue(25.0);
   const double phases[] = {190.0, -540.0, 1e300};
   for (int j = 0; j < 3; ++j) {
-    wnd->GetAmplitudeEntries()[static_cast<std::size_t>(j)]->SetValue(j == 2 ? AdvBalancerWnd::ReadTypedNumber(L"nan")
+    wnd->GetAmplitudeEntries()[static_cast<std::size_t>(j)]->SetValue(j == 2 ? AdvBalancerWnd::ReadTypedCell(L"nan")
                                                                              : 2.0);
     wnd->GetPhaseEntries()[static_cast<std::size_t>(j)]->SetValue(phases[j]);
   }
@@ -447,7 +447,7 @@ TEST_F(AdvBalancerWndTest, ATrialMassThatIsNoMassIsRefusedWithAMessage) {
       ui.ScriptKey(VK_RETURN);
     }
     const CString text(c.text);
-    EXPECT_EQ(AdvBalancerWnd::AcceptsTyped(text, AdvBalancerWnd::ReadTypedNumber(text), *c.bounds, CString(L"Mass [g]")),
+    EXPECT_EQ(AdvBalancerWnd::AcceptsTyped(text, AdvBalancerWnd::ReadTypedCell(text), *c.bounds, CString(L"Mass [g]")),
               c.accepted);
     ui.RunUntilIdle();
     EXPECT_EQ(box, !c.accepted);

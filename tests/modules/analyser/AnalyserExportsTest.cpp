@@ -223,7 +223,9 @@ TEST_F(AnalyserExports, FileNamesAreCheckedAsTheirKindNeeds) {
     const std::wstring name = c.firstRefused ? L"Good" : c.first;
     EXPECT_EQ(fs::path(handed_[0].entries[0].second).filename().wstring(), name);
     if (c.firstRefused) {
-      EXPECT_EQ(seen.back(), "Invalid name. / ");
+      // A name ending with a blank is refused by the entry itself, with the reason.
+      EXPECT_EQ(seen.back(), c.first == L"   " ? "Invalid name. / A name cannot end with a blank or a dot"
+                                                : "Invalid name. / ");
     }
     EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
     analyser_.reset();

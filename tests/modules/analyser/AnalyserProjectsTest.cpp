@@ -23,6 +23,7 @@
 #include "platform/base/TextCodec.h"
 #include "projects/RouteProjectFiles.h"
 #include "settings/InstrumentGlobals.h"
+#include "settings/texts/TextsMessages.h"
 
 namespace {
 
@@ -288,8 +289,10 @@ TEST_F(AnalyserProjects, RefusedNamesAreToldAndAskedAgainLeavingNothingBehind) {
   // 200 characters: the entry keeps 100.
   Type(std::wstring(200, L'x'));
   Command(1);
-  EXPECT_EQ(seen_, (std::vector<std::string>{"box " + Narrow(GetRetText(m7100::InvalidName)),
-                                             "entry Enter the route name.|",
+  // A name of blanks ends with a blank: the entry refuses it with the reason and keeps it
+  // (selected, so that the next typing replaces it).
+  EXPECT_EQ(seen_, (std::vector<std::string>{"box " + Narrow(g_TextsMessages.InvalidName),
+                                             "entry Enter the route name.|     ",
                                              "box " + Narrow(GetRetText(m7100::ItemExists)),
                                              "entry Enter the route name.|Route01"}));
   std::vector<std::string> folders;
@@ -375,6 +378,45 @@ TEST_F(AnalyserProjects, RenameAsksAgainOnATakenNameAndMovesTheDiscCopy) {
   EXPECT_TRUE(fs::exists(Routes() / "Fans" / "script"));
   EXPECT_TRUE(fs::exists(Disc() / "KT9route" / "Fans"));
   EXPECT_EQ(Current(), "Fans");
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+// A folder named outside the program with a name the program would not give ("Pump.", the
+// trailing dot no file name on the instrument's volume carries): it is listed, opening it
+// either works or says why naming the folder, and a rename to a valid name rescues it.
+TEST_F(AnalyserProjects, AFolderNamedOutsideTheProgramOpensOrSaysWhyAndARenameRescuesIt) {
+  WriteProject(Routes().wstring(), L"Pump", RouteWithStates(0, 0));
+  fs::rename(Routes() / "Pump", Routes() / "Pump.");
+  Enter(2);
+  const std::vector<std::string> listed = Names();
+  ASSERT_NE(std::find(listed.begin(), listed.end(), "Pump."), listed.end());
+  // Opening: a box that opens is read and closed where it stands.
+  std::vector<std::string> told;
+  ui.ScriptCall([&] {
+    if (auto* box = FindOpen<CMsgDlg>()) {
+      told.push_back(Narrow(box->CaptionLabel().GetStoredText()) + "|" + Narrow(box->TextLabel().GetStoredText()));
+      Shot("folder-named-outside-opened");
+      box->EndIfModal(CMsgDlg::kOk);
+    }
+  });
+  const bool opened = Page().OpenProject(L"Pump.");
+  ui.RunUntilIdle();
+  if (opened) {
+    EXPECT_TRUE(told.empty()) << told[0];
+  } else {
+    EXPECT_EQ(told, std::vector<std::string>{"Cannot open (Pump.)|A name cannot end with a blank or a dot"});
+  }
+  EXPECT_EQ(ui.ScriptLeft(), 0u);
+  // The rename checks only the new name: the folder is rescued under it and opens.
+  Enter(2);
+  List().SelectByText(L"Pump.");
+  Type(L"PumpTwo");
+  Command(6);
+  EXPECT_FALSE(fs::exists(Routes() / "Pump."));
+  EXPECT_TRUE(fs::exists(Routes() / "PumpTwo" / "script"));
+  EXPECT_EQ(Current(), "PumpTwo");
+  EXPECT_TRUE(Page().OpenProject(L"PumpTwo"));
+  EXPECT_EQ(ui.ScriptLeft(), 0u);
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 

@@ -37,7 +37,7 @@ TEST(ManualValue, ReadsTheWholeTextAsOneFiniteNumber) {
       {L"  -3e2 ", true, -300.0}, {L"1-5", false, 0.0},
       {L"abc", false, 0.0},      {L"", false, 0.0},             {L"nan", false, 0.0},
       {L"inf", false, 0.0},      {L"-infinity", false, 0.0},    {L"1e999", false, 0.0},
-      {L"\u00B0C 12", false, 0.0},
+      {L"\u00B0C 12", false, 0.0}, {L"1e30", false, 0.0},   {L"-1e9", true, -1e9},
   };
   for (const Case& c : cases) {
     double value = -1.0;
@@ -144,7 +144,8 @@ TEST_F(ManualValueDialog, RefusesWhatIsNoFiniteNumberAndAsksAgain) {
   ui.ScriptKey(VK_ESCAPE);  // gives up
   EXPECT_FALSE(EnterManualValue(L"Temp", *buffer_));
   EXPECT_FALSE(buffer_->HasData());
-  const std::vector<std::wstring> once{L"box invalid value", L"entry"};
+  // Each refusal is the one reader's "Error" box naming the entry ("Temp: invalid value").
+  const std::vector<std::wstring> once{L"box Error", L"entry"};
   std::vector<std::wstring> expected;
   for (int i = 0; i < 4; ++i) expected.insert(expected.end(), once.begin(), once.end());
   EXPECT_EQ(seen_, expected);
