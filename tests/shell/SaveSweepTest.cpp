@@ -1,15 +1,25 @@
-// The commands of the settings menu that write the settings file, each with a disc that
-// refuses the write: the user sees one box that says the settings were not saved, with the
-// file and the system's reason; nothing says "saved"; the file on disc is the old one; no
-// window of the command is left open over the page.
+// The commands that write or delete a file, each with a disc that refuses it: the user sees a
+// box that says what was not saved or deleted, with the system's reason; nothing says "saved";
+// the files on disc are the old ones; and the page answers keys afterwards.
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "analysis/McaParams.h"
 #include "common/FileFaults.h"
 #include "common/SeenBoxes.h"
+#include "controls/JobSteps.h"
+#include "controls/progress/GuiLongProcessDlg.h"
+#include "controls/draw/WindowHelpers.h"
+#include "core/fs/DataVolume.h"
+#include "core/fs/FileOps.h"
+#include "core/log/Ret.h"
 #include "controls/dialogs/MessageBoxes.h"
 #include "core/fs/UtilsError.h"
 #include "files/MeasPlaceSetup.h"
@@ -19,6 +29,7 @@
 #include "settings/RunupGlobals.h"
 #include "settings/SpecSettings.h"
 #include "settings/TextCatalogue.h"
+#include "shell/FlashDiscTransfers.h"
 #include "shell/ScreenScene.h"
 
 namespace pm::test {
@@ -29,6 +40,9 @@ struct SettingsSave {
   int id;
   const char* name;
   std::function<void(SettingsDialogs&, int)> answer;  // the dialog changes its record by the round
+  // Where the menu offers the command: Touchscreen and Keyboard on the instrument only, Speed
+  // Check once enabled.
+  std::function<void(InstrumentGlobals&)> offered = [](InstrumentGlobals&) {};
 };
 
 const std::vector<SettingsSave>& SettingsSaves() {
@@ -51,14 +65,26 @@ const std::vector<SettingsSave>& SettingsSaves() {
        [](SettingsDialogs& d, int n) { d.runup = [n](RunupGlobals& r) { return r.sizeLimit = 100 + n, true; }; }},
       {14, "Spectrum Settings",
        [](SettingsDialogs& d, int n) { d.spectrum = [n](SpecSettings& s) { return s.detect = 1 + n % 3, true; }; }},
+      {2, "Touchscreen",
+       [](SettingsDialogs& d, int n) { d.touchscreen = [n](InstrumentGlobals& g) { return g.dateFormat = n % 3, true; }; },
+       [](InstrumentGlobals& g) { g.virtualUseWindow = false; }},
+      {3, "Keyboard",
+       [](SettingsDialogs& d, int) {
+         d.keyboard = [](InstrumentGlobals& g) { return g.keypadBacklight = !g.keypadBacklight, true; };
+       },
+       [](InstrumentGlobals& g) { g.virtualUseWindow = false; }},
+      {15, "Speed Check",
+       [](SettingsDialogs& d, int n) { d.speedCheck = [n](McaParams& p) { return p.tolerancePercent = 5 + n, true; }; },
+       [](InstrumentGlobals& g) { g.enableSpeedCheck = true; }},
   };
   return saves;
 }
 
-class SettingsSaveSweep : public SoftKeyPage {
+class SaveSweep : public SoftKeyPage {
  protected:
   void SetUp() override {
     SoftKeyPage::SetUp();
+    page.bindMode1 = true;
     g_TextCatalogue.RegisterAll();
     // As the program: a failure shown through the error's Show stands in a box.
     previous_ = utils::SetShowSink([](const CString& heading, const CString& body) { ShowMessage(heading, body); });
@@ -68,9 +94,23 @@ class SettingsSaveSweep : public SoftKeyPage {
     SoftKeyPage::TearDown();
   }
 
+  // The page takes keys where the user left it: its first soft key shows view 1, Backspace
+  // the first view again.
+  void ExpectThePageAnswersKeys() {
+    ASSERT_EQ(page.GetMenuList(), nullptr) << "a menu of the command is left open";
+    ASSERT_EQ(page.GetListWindow(), nullptr) << "a list of the command is left open";
+    ASSERT_EQ(page.GetViewMode(), 0);
+    Key(VK_F2);
+    EXPECT_EQ(page.GetViewMode(), 1) << "the page's first key did nothing";
+    Key(VK_BACK);
+    EXPECT_EQ(page.GetViewMode(), 0) << "Backspace did nothing";
+  }
+
   utils::ShowSink previous_;
   FaultScope faults_;
 };
+
+class SettingsSaveSweep : public SaveSweep {};
 
 TEST_F(SettingsSaveSweep, EverySettingsSaveTheDiscRefusesIsToldAndTheFileStaysOld) {
   OpenPage();
@@ -81,6 +121,8 @@ TEST_F(SettingsSaveSweep, EverySettingsSaveTheDiscRefusesIsToldAndTheFileStaysOl
     for (const FileFault fault : {FileFault::PermissionDenied, FileFault::NoSpace, FileFault::FileWhereFolder}) {
       SCOPED_TRACE(std::string(save.name) + ", fault " + std::to_string(static_cast<int>(fault)));
       save.answer(GetSettingsDialogs(), ++round);
+      const InstrumentGlobals globals = GetInstrumentGlobals();
+      save.offered(GetInstrumentGlobals());
       const std::string before = SettingsBytes();
       std::vector<SeenBox> boxes;
       ScriptBoxes(ui, boxes);
@@ -102,10 +144,228 @@ TEST_F(SettingsSaveSweep, EverySettingsSaveTheDiscRefusesIsToldAndTheFileStaysOl
       EXPECT_EQ(SettingsBytes(), before);
       // The page is back: no modal window of the command is left open.
       EXPECT_EQ(ui.ScriptExhaustedCount(), exhausted);
-      EXPECT_TRUE(page.IsWindowEnabled());
+      GetInstrumentGlobals() = globals;
+      ExpectThePageAnswersKeys();
     }
   }
 }
 
+
+namespace fs = std::filesystem;
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The files under each path (or the path itself) with their bytes, folders as "<folder>".
+std::map<std::string, std::string> FilesUnder(const std::vector<fs::path>& paths) {
+  std::map<std::string, std::string> files;
+  for (const fs::path& path : paths) {
+    std::error_code ec;
+    if (fs::is_regular_file(path, ec)) files[path.string()] = ReadFileBytes(path.string());
+    if (!fs::is_directory(path, ec)) continue;
+    files[path.string()] = "<folder>";
+    for (const auto& entry : fs::recursive_directory_iterator(path))
+      files[entry.path().string()] = entry.is_directory() ? "<folder>" : ReadFileBytes(entry.path().string());
+  }
+  return files;
+}
+
+// The names of the code a box shows instead of words (a step such as "CopyDirContent"),
+// paths left out.
+std::string CodeNamesIn(const std::wstring& text) {
+  static const std::regex codeName(R"((^|[\s(])([A-Z][a-z]+[A-Z]\w*)\b)");
+  std::string words;
+  std::string found;
+  for (const std::string& line : {pm::WideToUtf8(text)}) words = line;
+  std::string plain;
+  std::istringstream in(words);
+  for (std::string word; in >> word;)
+    if (word.find('/') == std::string::npos) plain += word + " ";
+  for (std::sregex_iterator m(plain.begin(), plain.end(), codeName), end; m != end; ++m) found += (*m)[2].str() + " ";
+  return found;
+}
+
+// A command of the save sweep's table, given on the test page: what it leaves on disc to
+// compare, how the user gives it (the keys of its dialogs scripted before), and a text the box
+// must hold to say what was not saved.
+struct CommandRun {
+  const char* command;  // the row of the sweep's table (SaveSweepTable.cpp)
+  const char* how;
+  std::function<std::vector<fs::path>()> prepare;  // makes the old files; returns what to compare
+  std::function<void()> keys;                       // the keys of its dialogs before the box
+  std::function<void()> give;
+  std::wstring what;  // the file or item the box names
+  // The steps of the file layer the disc refuses: a save's own, or a delete's.
+  std::vector<FileStep> steps = {FileStep::Write, FileStep::Copy, FileStep::Rename, FileStep::MakeFolder};
+};
+
+class SaveCommandSweep : public SaveSweep {
+ protected:
+  void SetUp() override {
+    SaveSweep::SetUp();
+    SetTryExternalFlash(false);
+    volume_ = fs::path(WaitForFlashDisc());
+  }
+  void TearDown() override {
+    for (const fs::path& made : made_) fs::remove_all(made);
+    SaveSweep::TearDown();
+  }
+  // A path the sweep makes outside its own work folder, removed at the end.
+  fs::path Made(const fs::path& path) {
+    made_.push_back(path);
+    return path;
+  }
+  void Type(const wchar_t* text) {
+    for (const wchar_t* c = text; *c; ++c) ui.ScriptChar(*c);
+  }
+  // Lets a progress dialog's job end before its modal loop looks for input.
+  void ScriptJobEnd() {
+    ui.ScriptCall([this] {
+      for (CWnd* w : ListChildWindows(&main, nullptr, nullptr, true)) {
+        if (auto* dialog = dynamic_cast<GuiLongProcessDlg*>(w)) {
+          ASSERT_TRUE(WaitForPosted(*dialog, GuiLongProcessDlg::kJobEndedMessage));
+        }
+      }
+    });
+  }
+  void Menu(int id) {
+    page.passMenus = true;
+    CString text;
+    page.OnSettingsMenu(0, id, text);
+  }
+
+  fs::path volume_;
+  std::vector<fs::path> made_;
+};
+
+// The notes of an item as the user adds one: a new note, its text, Escape, Yes to saving.
+constexpr const wchar_t* kNote = L"Oil leak";
+
+TEST_F(SaveCommandSweep, EveryCommandTheDiscRefusesIsToldAndLeavesTheOldFiles) {
+  OpenPage();
+  const AppPaths& paths = AppPaths::Get();
+  const fs::path templates = paths.TemplatesDir;
+  const fs::path route = fs::path(work_.path()) / "Route" / "Pump";
+  const fs::path updates = fs::path(work_.path()) / "update";
+  const fs::path batch = fs::path(paths.ProgramDir) / "u72.bat";
+  const fs::path rootBatch = fs::path(paths.RootDir) / "u72.bat";
+  const fs::path analyser = fs::path(paths.DataDir) / "KT9analyser";
+  auto addNote = [this] {
+    ui.ScriptKey(VK_F2);
+    ui.ScriptKey(VK_F3);
+    Type(kNote);
+    ui.ScriptKey(VK_ESCAPE);
+    ui.ScriptKey(VK_ESCAPE);  // "Save changes?"
+    ui.ScriptKey(VK_F2);      // yes
+    ui.ScriptKey(VK_ESCAPE);
+  };
+  const std::vector<CommandRun> runs = {
+      {"User notices, Notes", "the user notices of the settings menu",
+       [&] {
+         fs::create_directories(templates);
+         WriteBytes(templates / "user_notices.txt", std::string("\xFF\xFEo\0l\0d\0", 8));
+         return std::vector<fs::path>{templates};
+       },
+       [&] {
+         ui.ScriptKey(VK_RETURN);  // the first row of the factory list into the text
+         ui.ScriptKey(VK_ESCAPE);  // "Save changes?"
+         ui.ScriptKey(VK_F2);      // yes
+       },
+       [&] { Menu(8); },
+       L"user_notices.txt"},
+      {"User notices, Notes", "a note of an item",
+       [&] {
+         fs::remove_all(route);
+         fs::create_directories(route);
+         addNote();
+         bool changed = false;
+         page.EditFolderNotes(route.wstring().c_str(), 17, L"Pump", changed, L"", FILETIME{});
+         EXPECT_TRUE(fs::exists(route / "notices" / "Notices_00017.txt"));
+         return std::vector<fs::path>{route};
+       },
+       addNote,
+       [&] {
+         bool changed = false;
+         page.EditFolderNotes(route.wstring().c_str(), 17, L"Pump", changed, L"", FILETIME{});
+       },
+       L"Notices"},
+      {"Update", "a package chosen in the update list",
+       [&] {
+         WriteBytes(updates / "a.up3", "package");
+         GetInstrumentGlobals().updatePath = updates.wstring().c_str();
+         WriteBytes(Made(batch), "echo update");
+         fs::remove(Made(rootBatch));
+         PendingUpdateCommand.clear();
+         return std::vector<fs::path>{batch, rootBatch, updates};
+       },
+       [] {},
+       [&] {
+         page.passMenus = true;
+         page.OpenFileList();  // the launcher's settings menu offers it
+         ASSERT_NE(page.GetListWindow(), nullptr);
+         CString package = L"a.up3";  // Enter on the list's first row
+         page.OnUpdateCommand(MyCellBox::kNoticeEnter, Screen::kUpdateList, 0, 0, package);
+         EXPECT_TRUE(PendingUpdateCommand.empty());
+       },
+       L"u72.bat"},
+      {"Screenshot", "the settings menu's screenshot",
+       [&] {
+         fs::create_directories(volume_ / "images");  // the name is asked for in it
+         return std::vector<fs::path>{volume_};
+       },
+       [&] { ui.ScriptKey(VK_RETURN); },  // the proposed name
+       [&] { Menu(23); },
+       L"images"},
+      {"Export All", "the settings menu's Export All",
+       [&] {
+         WriteBytes(Made(analyser / "P1") / "script", "local");
+         GetSettingsDialogs().copyDataFolders = [] { CopyDataFoldersWithProgress(); };
+         return std::vector<fs::path>{volume_, analyser};
+       },
+       [&] { ScriptJobEnd(); },
+       [&] { Menu(27); },
+       L"KT9analyser"},
+  };
+  for (const CommandRun& run : runs) {
+    for (const FileFault fault : {FileFault::PermissionDenied, FileFault::NoSpace, FileFault::FileWhereFolder}) {
+      SCOPED_TRACE(std::string(run.command) + ", " + run.how + ", fault " + std::to_string(static_cast<int>(fault)));
+      const std::vector<fs::path> watched = run.prepare();
+      ui.RunUntilIdle();
+      ASSERT_EQ(ui.ScriptLeft(), 0u);
+      const std::map<std::string, std::string> before = FilesUnder(watched);
+      page.SetFocus();
+      for (FileStep step : run.steps) FailFileStep(step, fault);
+      std::vector<SeenBox> boxes;
+      const int exhausted = ui.ScriptExhaustedCount();
+      // The box comes after the command's own dialogs: recorded as it waits.
+      run.keys();
+      ScriptBoxes(ui, boxes, 1);
+      run.give();
+      ui.RunUntilIdle();
+      ResetFaults();
+      EXPECT_EQ(ui.ScriptLeft(), 0u) << "no box came";
+      EXPECT_EQ(ui.ScriptExhaustedCount(), exhausted) << "a box more than one";
+      ASSERT_EQ(boxes.size(), 1u);
+      const std::wstring all = boxes[0].All();
+      // The fault's own text, the system's or the program's for its code: a folder made where a
+      // file stands finds its name taken.
+      bool reason = false;
+      for (const FileStep step : {FileStep::Write, FileStep::MakeFolder}) {
+        const DWORD code = CodeOf(step, fault);
+        ::SetLastError(code);
+        for (const std::wstring& text : {pm::Win32ErrorMessage(code), GetRetText(RetFromLastError(m7100::Write)).str()})
+          reason = reason || all.find(text) != std::wstring::npos;
+      }
+      EXPECT_TRUE(reason) << pm::WideToUtf8(all);
+      EXPECT_NE(all.find(run.what), std::wstring::npos) << pm::WideToUtf8(all);
+      EXPECT_FALSE(SaysSaved(all)) << pm::WideToUtf8(all);
+      EXPECT_EQ(CodeNamesIn(all), "") << pm::WideToUtf8(all);
+      EXPECT_EQ(FilesUnder(watched), before);
+      ExpectThePageAnswersKeys();
+    }
+  }
+}
 }  // namespace
 }  // namespace pm::test
