@@ -160,6 +160,8 @@ void Screen::OnUpdateCommand(int notice, int listKind, int /*id*/, int /*row*/, 
   if (package.empty()) return;
   if (!IsValidFileName(package)) {
     MainLog.WriteLog(Logger::kDefaultLevel, L"update: package name %s refused", package);
+    // The program stays: no update starts from a name that leaves the update folder.
+    ShowMessage(g_TextsMessages.InvalidName, CString(package.c_str()));
     return;
   }
   const std::wstring packagePath = JoinPath(GetUpdateFolder(), package);
