@@ -564,7 +564,7 @@ bool Screen::EditNotes(const CString& itemFolder, const CString& notesFolder, co
     }
     NotesFileWriter writer;
     if (!writer.Write(path, edited)) {
-      ShowMessage(g_TextsMessages.NoticesNotSaved, Utf8ToText(writer.ErrorText().c_str()));
+      ShowMessage(g_TextsMessages.NoticesNotSaved, CString(path) + L"\n" + Utf8ToText(writer.ErrorText().c_str()));
       return false;
     }
     changed = true;
@@ -575,7 +575,7 @@ bool Screen::EditNotes(const CString& itemFolder, const CString& notesFolder, co
     return true;
   }
   if (DeleteFileProgress(path) != m7100::NoError) {
-    ShowMessage(g_TextsMessages.NoticesNotSaved, GetSystemErrorText(::GetLastError()));
+    ShowMessage(g_TextsMessages.NoticesNotSaved, CString(path) + L"\n" + GetSystemErrorText(::GetLastError()));
     return false;
   }
   changed = true;

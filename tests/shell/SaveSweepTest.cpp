@@ -30,6 +30,9 @@
 #include "settings/SpecSettings.h"
 #include "settings/TextCatalogue.h"
 #include "shell/FlashDiscTransfers.h"
+#include "shell/ProjectManagerForDirectories.h"
+#include "shell/ScreenModulProject.h"
+#include "controls/lists/MySelectDlg.h"
 #include "shell/ScreenScene.h"
 
 namespace pm::test {
@@ -199,6 +202,30 @@ struct CommandRun {
   std::wstring what;  // the file or item the box names
   // The steps of the file layer the disc refuses: a save's own, or a delete's.
   std::vector<FileStep> steps = {FileStep::Write, FileStep::Copy, FileStep::Rename, FileStep::MakeFolder};
+  std::function<void()> after = [] {};  // the keys after the box (an entry asked again)
+  bool onProjects = false;              // given on the project page, not the test page
+};
+
+// A project page over folders, as the route and run-up pages keep their projects.
+class FolderProjects : public ScreenModulProject {
+ public:
+  explicit FolderProjects(ProjectManager* manager) { SetProjectManager(manager); }
+  bool ProjectNeedsExport() override { return false; }
+  bool OpenProjectFiles(const CString&) override { return true; }
+  void OnProjectOpened() override {}
+  void CloseProjectFiles(bool) override {}
+  void StopMeasurement() override {}
+  void OnMeasStopped() override {}
+  CString GetTitle() override { return GetProjectName(); }
+  void SetupSoftKeys() override {
+    if (GetListWindow() != nullptr) {
+      SetListSoftKeys(false);
+    } else {
+      SetDefaultSoftKeys();
+    }
+  }
+  void SetupButtons() override {}
+  void UpdateHeader() override {}
 };
 
 class SaveCommandSweep : public SaveSweep {
@@ -209,8 +236,45 @@ class SaveCommandSweep : public SaveSweep {
     volume_ = fs::path(WaitForFlashDisc());
   }
   void TearDown() override {
+    projects_.DestroyWindow();
     for (const fs::path& made : made_) fs::remove_all(made);
     SaveSweep::TearDown();
+  }
+  // The project page on "Fan" and "Pump" (with data), "Pump" chosen; a copy of each on the volume.
+  std::vector<fs::path> EnterProjects() {
+    projects_.DestroyWindow();
+    const fs::path root = fs::path(work_.path()) / "projects";
+    const fs::path disc = Made(volume_ / "KT9test");
+    for (const fs::path& top : {root, disc}) {
+      fs::remove_all(top);
+      WriteBytes(top / "Pump" / "data", "values");
+      fs::create_directories(top / "Fan");
+    }
+    manager_.rootFolder = root.wstring();
+    manager_.discFolderName = L"KT9test";
+    manager_.listTitle = L"Projects";
+    EXPECT_TRUE(projects_.CreatePage(&main));
+    ui.RunUntilIdle();
+    EXPECT_NE(projects_.GetListWindow(), nullptr);
+    if (projects_.GetListWindow() != nullptr) projects_.GetListWindow()->SelectByText(L"Pump");
+    return {root, disc};
+  }
+  void Project(int id) {
+    CString text;
+    projects_.OnModuleMenu(0, id, text);
+  }
+  // The project list takes keys where the user left it: Up and Down move its choice.
+  void ExpectTheProjectListAnswersKeys() {
+    MySelectDlg* list = projects_.GetListWindow();
+    ASSERT_NE(list, nullptr) << "the project list is gone";
+    const CString chosen = list->GetCurText();
+    Key(chosen == L"Fan" ? VK_DOWN : VK_UP);
+    EXPECT_NE(list->GetCurText(), chosen) << "the list's cursor key did nothing";
+    Key(chosen == L"Fan" ? VK_UP : VK_DOWN);
+    EXPECT_EQ(list->GetCurText(), chosen);
+  }
+  void ClearEntry() {
+    for (int i = 0; i < 60; ++i) ui.ScriptKey(VK_BACK);
   }
   // A path the sweep makes outside its own work folder, removed at the end.
   fs::path Made(const fs::path& path) {
@@ -238,6 +302,8 @@ class SaveCommandSweep : public SaveSweep {
 
   fs::path volume_;
   std::vector<fs::path> made_;
+  ProjectManagerForDirectories manager_;
+  FolderProjects projects_{&manager_};
 };
 
 // The notes of an item as the user adds one: a new note, its text, Escape, Yes to saving.
@@ -290,7 +356,7 @@ TEST_F(SaveCommandSweep, EveryCommandTheDiscRefusesIsToldAndLeavesTheOldFiles) {
          bool changed = false;
          page.EditFolderNotes(route.wstring().c_str(), 17, L"Pump", changed, L"", FILETIME{});
        },
-       L"Notices"},
+       L"Notices_00017.txt"},
       {"Update", "a package chosen in the update list",
        [&] {
          WriteBytes(updates / "a.up3", "package");
@@ -327,6 +393,42 @@ TEST_F(SaveCommandSweep, EveryCommandTheDiscRefusesIsToldAndLeavesTheOldFiles) {
        [&] { ScriptJobEnd(); },
        [&] { Menu(27); },
        L"KT9analyser"},
+      {"New project, Copy of a project", "Copy on the project page",
+       [&] { return EnterProjects(); },
+       [&] { ui.ScriptKey(VK_RETURN); },  // the proposed name
+       [&] { Project(ScreenModulProject::kCopy); },
+       L"Pump",
+       {FileStep::Write, FileStep::Copy, FileStep::Rename, FileStep::MakeFolder},
+       [&] { ui.ScriptKey(VK_ESCAPE); },  // the name asked again
+       true},
+      {"Rename of a project or job", "Rename on the project page",
+       [&] { return EnterProjects(); },
+       [&] {
+         ClearEntry();
+         Type(L"Blower");
+         ui.ScriptKey(VK_RETURN);
+       },
+       [&] { Project(ScreenModulProject::kRename); },
+       L"Blower",
+       {FileStep::Write, FileStep::Copy, FileStep::Rename, FileStep::MakeFolder},
+       [&] { ui.ScriptKey(VK_ESCAPE); },
+       true},
+      {"Clear of project data", "Clear on the project page",
+       [&] { return EnterProjects(); },
+       [&] { ui.ScriptKey(VK_RETURN); },  // Yes to "Clear Pump?"
+       [&] { Project(ScreenModulProject::kClearData); },
+       L"Pump",
+       {FileStep::Delete, FileStep::Rename},
+       [] {},
+       true},
+      {"Export of projects, records and jobs to the volume", "Export on the project page",
+       [&] { return EnterProjects(); },
+       [&] { ScriptJobEnd(); },
+       [&] { Project(ScreenModulProject::kExport); },
+       L"Pump",
+       {FileStep::Write, FileStep::Copy, FileStep::Rename, FileStep::MakeFolder},
+       [] {},
+       true},
   };
   for (const CommandRun& run : runs) {
     for (const FileFault fault : {FileFault::PermissionDenied, FileFault::NoSpace, FileFault::FileWhereFolder}) {
@@ -335,13 +437,14 @@ TEST_F(SaveCommandSweep, EveryCommandTheDiscRefusesIsToldAndLeavesTheOldFiles) {
       ui.RunUntilIdle();
       ASSERT_EQ(ui.ScriptLeft(), 0u);
       const std::map<std::string, std::string> before = FilesUnder(watched);
-      page.SetFocus();
+      if (!run.onProjects) page.SetFocus();
       for (FileStep step : run.steps) FailFileStep(step, fault);
       std::vector<SeenBox> boxes;
       const int exhausted = ui.ScriptExhaustedCount();
       // The box comes after the command's own dialogs: recorded as it waits.
       run.keys();
       ScriptBoxes(ui, boxes, 1);
+      run.after();
       run.give();
       ui.RunUntilIdle();
       ResetFaults();
@@ -355,14 +458,20 @@ TEST_F(SaveCommandSweep, EveryCommandTheDiscRefusesIsToldAndLeavesTheOldFiles) {
       for (const FileStep step : {FileStep::Write, FileStep::MakeFolder}) {
         const DWORD code = CodeOf(step, fault);
         ::SetLastError(code);
-        for (const std::wstring& text : {pm::Win32ErrorMessage(code), GetRetText(RetFromLastError(m7100::Write)).str()})
-          reason = reason || all.find(text) != std::wstring::npos;
+        const m7100::Ret ret = RetFromLastError(m7100::NoError);
+        for (const std::wstring& text : {pm::Win32ErrorMessage(code), GetRetText(ret).str()})
+          reason = reason || (!text.empty() && ret != m7100::NoError && all.find(text) != std::wstring::npos) ||
+                   all.find(pm::Win32ErrorMessage(code)) != std::wstring::npos;
       }
       EXPECT_TRUE(reason) << pm::WideToUtf8(all);
       EXPECT_NE(all.find(run.what), std::wstring::npos) << pm::WideToUtf8(all);
       EXPECT_FALSE(SaysSaved(all)) << pm::WideToUtf8(all);
       EXPECT_EQ(CodeNamesIn(all), "") << pm::WideToUtf8(all);
       EXPECT_EQ(FilesUnder(watched), before);
+      if (run.onProjects) {
+        ExpectTheProjectListAnswersKeys();
+        projects_.DestroyWindow();
+      }
       ExpectThePageAnswersKeys();
     }
   }
