@@ -331,7 +331,8 @@ TEST_F(SaveCommandSweep, EveryCommandTheDiscRefusesIsToldAndLeavesTheOldFiles) {
       {"User notices, Notes", "the user notices of the settings menu",
        [&] {
          fs::create_directories(templates);
-         WriteBytes(templates / "user_notices.txt", std::string("\xFF\xFEo\0l\0d\0", 8));
+         WriteBytes(Made(templates / "user_notices.txt"), std::string("\xFF\xFEo\0l\0d\0", 8));
+         Made(templates / "user_notices.txt.backup");
          return std::vector<fs::path>{templates};
        },
        [&] {
