@@ -148,7 +148,7 @@ const std::vector<SaveCommand>& SaveCommands() {
         "src/shell/ProjectManagerForDirectories.cpp:ProjectManagerForDirectories::ImportFromDisc",
         "src/shell/ScreenModulProject2.cpp:ScreenModulProject2::Activate",
         "src/shell/FlashDiscTransfers.cpp:ImportFromFlashDisc", "src/shell/FlashDiscTransfers.cpp:ImportMarkedFromFlashDisc"},
-       ""},
+       "SaveCommandSweep.EveryCommandTheDiscRefusesIsToldAndLeavesTheOldFiles"},
       {"Import of an on-line project", "main window, on-line unit's project",
        {"src/shell/CKT9DlgAux.cpp:CKT9Dlg::ImportOnlineProject"}, ""},
   };

@@ -240,8 +240,8 @@ class SaveCommandSweep : public SaveSweep {
     for (const fs::path& made : made_) fs::remove_all(made);
     SaveSweep::TearDown();
   }
-  // The project page on "Fan" and "Pump" (with data), "Pump" chosen; a copy of each on the volume.
-  std::vector<fs::path> EnterProjects() {
+  // The projects "Fan" and "Pump" (with data), and a copy of each on the volume.
+  std::vector<fs::path> MakeProjects() {
     projects_.DestroyWindow();
     const fs::path root = fs::path(work_.path()) / "projects";
     const fs::path disc = Made(volume_ / "KT9test");
@@ -253,11 +253,19 @@ class SaveCommandSweep : public SaveSweep {
     manager_.rootFolder = root.wstring();
     manager_.discFolderName = L"KT9test";
     manager_.listTitle = L"Projects";
+    return {root, disc};
+  }
+  // The project page entered, "Pump" chosen.
+  void Enter() {
     EXPECT_TRUE(projects_.CreatePage(&main));
     ui.RunUntilIdle();
     EXPECT_NE(projects_.GetListWindow(), nullptr);
     if (projects_.GetListWindow() != nullptr) projects_.GetListWindow()->SelectByText(L"Pump");
-    return {root, disc};
+  }
+  std::vector<fs::path> EnterProjects() {
+    std::vector<fs::path> made = MakeProjects();
+    Enter();
+    return made;
   }
   void Project(int id) {
     CString text;
@@ -420,6 +428,19 @@ TEST_F(SaveCommandSweep, EveryCommandTheDiscRefusesIsToldAndLeavesTheOldFiles) {
        [&] { Project(ScreenModulProject::kClearData); },
        L"Pump",
        {FileStep::Delete, FileStep::Rename},
+       [] {},
+       true},
+      {"Import from the volume", "a project offered on the volume, on entering the project page",
+       [&] {
+         std::vector<fs::path> made = MakeProjects();
+         WriteBytes(made[1] / "Offered" / "script.hwb", "");
+         WriteBytes(made[1] / "Offered" / "script", "items");
+         return made;
+       },
+       [&] { ScriptJobEnd(); },
+       [&] { Enter(); },
+       L"Offered",
+       {FileStep::Write, FileStep::Copy, FileStep::Rename, FileStep::MakeFolder},
        [] {},
        true},
       {"Export of projects, records and jobs to the volume", "Export on the project page",
