@@ -58,7 +58,7 @@ const std::vector<SaveCommand>& SaveCommands() {
       {"Update", "settings menu of every page, Update list", {"src/shell/ScreenServices.cpp:Screen::OnUpdateCommand"},
        "SaveCommandSweep.EveryCommandTheDiscRefusesIsToldAndLeavesTheOldFiles"},
       {"Export configuration (held export keys)", "launcher",
-       {"src/shell/ScreenLauncher.cpp:ScreenLauncher::ExportConfig"}, ""},
+       {"src/shell/ScreenLauncher.cpp:ScreenLauncher::ExportConfig"}, "SaveCommandSweep.EveryCommandTheDiscRefusesIsToldAndLeavesTheOldFiles"},
       {"Export logs", "About dialog", {"src/controls/dialogs/AboutDlg.cpp:AboutDlg::ExportLogs"},
        "AboutBox.AFailedCopyIsLoggedAndReported"},
       {"Screenshot", "settings menu of every page, Screenshot; the thermal image",

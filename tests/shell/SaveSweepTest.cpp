@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -31,6 +32,7 @@
 #include "settings/TextCatalogue.h"
 #include "shell/FlashDiscTransfers.h"
 #include "shell/ProjectManagerForDirectories.h"
+#include "shell/ScreenLauncher.h"
 #include "shell/ScreenModulProject.h"
 #include "controls/lists/MySelectDlg.h"
 #include "shell/ScreenScene.h"
@@ -236,6 +238,7 @@ class SaveCommandSweep : public SaveSweep {
     volume_ = fs::path(WaitForFlashDisc());
   }
   void TearDown() override {
+    launcher_.reset();
     projects_.DestroyWindow();
     for (const fs::path& made : made_) fs::remove_all(made);
     SaveSweep::TearDown();
@@ -312,6 +315,7 @@ class SaveCommandSweep : public SaveSweep {
   std::vector<fs::path> made_;
   ProjectManagerForDirectories manager_;
   FolderProjects projects_{&manager_};
+  std::unique_ptr<ScreenLauncher> launcher_;
 };
 
 // The notes of an item as the user adds one: a new note, its text, Escape, Yes to saving.
@@ -430,6 +434,18 @@ TEST_F(SaveCommandSweep, EveryCommandTheDiscRefusesIsToldAndLeavesTheOldFiles) {
        {FileStep::Delete, FileStep::Rename},
        [] {},
        true},
+      {"Export configuration (held export keys)", "the launcher's export of the settings",
+       [&] {
+         launcher_ = std::make_unique<ScreenLauncher>();
+         EXPECT_TRUE(launcher_->CreatePage(&main));
+         ui.RunUntilIdle();
+         fs::remove(Made(volume_ / "KT9.cfg.cpy"));
+         return std::vector<fs::path>{volume_};  // the settings are saved first, as asked
+       },
+       [&] { ui.ScriptKey(VK_F2); },  // Yes to the export
+       [&] { launcher_->ExportConfig(); },
+       L"KT9.cfg.cpy",
+       {FileStep::Copy}},  // the volume refuses; the settings are saved on the instrument's own disc
       {"Import from the volume", "a project offered on the volume, on entering the project page",
        [&] {
          std::vector<fs::path> made = MakeProjects();
@@ -459,7 +475,7 @@ TEST_F(SaveCommandSweep, EveryCommandTheDiscRefusesIsToldAndLeavesTheOldFiles) {
       ui.RunUntilIdle();
       ASSERT_EQ(ui.ScriptLeft(), 0u);
       const std::map<std::string, std::string> before = FilesUnder(watched);
-      if (!run.onProjects) page.SetFocus();
+      if (!run.onProjects && !launcher_) page.SetFocus();
       for (FileStep step : run.steps) FailFileStep(step, fault);
       std::vector<SeenBox> boxes;
       const int exhausted = ui.ScriptExhaustedCount();
@@ -493,6 +509,14 @@ TEST_F(SaveCommandSweep, EveryCommandTheDiscRefusesIsToldAndLeavesTheOldFiles) {
       if (run.onProjects) {
         ExpectTheProjectListAnswersKeys();
         projects_.DestroyWindow();
+      }
+      if (launcher_) {
+        // The launcher's cursor keys move the focus between its icons.
+        CWnd* icon = CWnd::GetFocus();
+        Key(VK_RIGHT);
+        EXPECT_NE(CWnd::GetFocus(), icon) << "the launcher's cursor key did nothing";
+        launcher_.reset();
+        ui.RunUntilIdle();
       }
       ExpectThePageAnswersKeys();
     }
