@@ -469,8 +469,10 @@ void SaveListFile(MeasTemplateList& list, const CString& path, const CString& ca
     MainLog.WriteLog(Logger::kDefaultLevel, L"%s saved", path);
     return;
   }
+  const DWORD reason = ::GetLastError();
   utils::UtilsError error(g_TextsMessages.ErrSaving + L"\n" + caption, CString());
   error.AppendMessage(CString(L"Error saving ") + path);
+  error.AppendMessage(PathFailureReason(path.str(), reason, true));
   error.Show();
 }
 

@@ -110,7 +110,7 @@ const std::vector<SaveCommand>& SaveCommands() {
       {"Invert records of an item", "analyser page, item menu",
        {"src/modules/analyser/InvertedRecords.cpp:InvertRecordsOfFile"}, ""},
       {"Template lists: save, share", "analyser page, templates",
-       {"src/shell/ScreenServices.cpp:SaveSharedList"}, ""},
+       {"src/shell/ScreenServices.cpp:SaveSharedList"}, "SaveCommandSweep.EveryCommandTheDiscRefusesIsToldAndLeavesTheOldFiles"},
       {"Open of an old analyser project (Yes to its conversion)", "analyser page, project list",
        {"src/modules/analyser/ScreenModulAnalyser.cpp:ScreenModulAnalyser::ConvertOldProject"}, ""},
       {"Open of an old balancer job", "balancer page, job list",

@@ -238,6 +238,7 @@ class SaveCommandSweep : public SaveSweep {
     volume_ = fs::path(WaitForFlashDisc());
   }
   void TearDown() override {
+    ForgetSharedList();
     launcher_.reset();
     projects_.DestroyWindow();
     for (const fs::path& made : made_) fs::remove_all(made);
@@ -434,6 +435,18 @@ TEST_F(SaveCommandSweep, EveryCommandTheDiscRefusesIsToldAndLeavesTheOldFiles) {
        {FileStep::Delete, FileStep::Rename},
        [] {},
        true},
+      {"Template lists: save, share", "the basic measurements saved after a change (the analyser's templates)",
+       [&] {
+         ForgetSharedList();
+         LoadSharedList();
+         SaveSharedList();
+         Made(paths.GetMeasTemplatesPath());
+         Made(paths.GetMeasTemplatesPath() + L".backup");
+         return std::vector<fs::path>{templates};
+       },
+       [] {},
+       [&] { SaveSharedList(); },
+       L"KT9template"},
       {"Export configuration (held export keys)", "the launcher's export of the settings",
        [&] {
          launcher_ = std::make_unique<ScreenLauncher>();
