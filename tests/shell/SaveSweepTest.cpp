@@ -7,13 +7,12 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "analysis/McaParams.h"
 #include "common/FileFaults.h"
+#include "common/SaveSweepChecks.h"
 #include "common/SeenBoxes.h"
 #include "controls/JobSteps.h"
 #include "controls/progress/GuiLongProcessDlg.h"
@@ -161,35 +160,6 @@ namespace fs = std::filesystem;
 void WriteBytes(const fs::path& path, const std::string& bytes) {
   fs::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// The files under each path (or the path itself) with their bytes, folders as "<folder>".
-std::map<std::string, std::string> FilesUnder(const std::vector<fs::path>& paths) {
-  std::map<std::string, std::string> files;
-  for (const fs::path& path : paths) {
-    std::error_code ec;
-    if (fs::is_regular_file(path, ec)) files[path.string()] = ReadFileBytes(path.string());
-    if (!fs::is_directory(path, ec)) continue;
-    files[path.string()] = "<folder>";
-    for (const auto& entry : fs::recursive_directory_iterator(path))
-      files[entry.path().string()] = entry.is_directory() ? "<folder>" : ReadFileBytes(entry.path().string());
-  }
-  return files;
-}
-
-// The names of the code a box shows instead of words (a step such as "CopyDirContent"),
-// paths left out.
-std::string CodeNamesIn(const std::wstring& text) {
-  static const std::regex codeName(R"((^|[\s(])([A-Z][a-z]+[A-Z]\w*)\b)");
-  std::string words;
-  std::string found;
-  for (const std::string& line : {pm::WideToUtf8(text)}) words = line;
-  std::string plain;
-  std::istringstream in(words);
-  for (std::string word; in >> word;)
-    if (word.find('/') == std::string::npos) plain += word + " ";
-  for (std::sregex_iterator m(plain.begin(), plain.end(), codeName), end; m != end; ++m) found += (*m)[2].str() + " ";
-  return found;
 }
 
 // A command of the save sweep's table, given on the test page: what it leaves on disc to
@@ -482,7 +452,7 @@ TEST_F(SaveCommandSweep, EveryCommandTheDiscRefusesIsToldAndLeavesTheOldFiles) {
        true},
   };
   for (const CommandRun& run : runs) {
-    for (const FileFault fault : {FileFault::PermissionDenied, FileFault::NoSpace, FileFault::FileWhereFolder}) {
+    for (const FileFault fault : kFileFaults) {
       SCOPED_TRACE(std::string(run.command) + ", " + run.how + ", fault " + std::to_string(static_cast<int>(fault)));
       const std::vector<fs::path> watched = run.prepare();
       ui.RunUntilIdle();
@@ -503,18 +473,7 @@ TEST_F(SaveCommandSweep, EveryCommandTheDiscRefusesIsToldAndLeavesTheOldFiles) {
       EXPECT_EQ(ui.ScriptExhaustedCount(), exhausted) << "a box more than one";
       ASSERT_EQ(boxes.size(), 1u);
       const std::wstring all = boxes[0].All();
-      // The fault's own text, the system's or the program's for its code: a folder made where a
-      // file stands finds its name taken.
-      bool reason = false;
-      for (const FileStep step : {FileStep::Write, FileStep::MakeFolder}) {
-        const DWORD code = CodeOf(step, fault);
-        ::SetLastError(code);
-        const m7100::Ret ret = RetFromLastError(m7100::NoError);
-        for (const std::wstring& text : {pm::Win32ErrorMessage(code), GetRetText(ret).str()})
-          reason = reason || (!text.empty() && ret != m7100::NoError && all.find(text) != std::wstring::npos) ||
-                   all.find(pm::Win32ErrorMessage(code)) != std::wstring::npos;
-      }
-      EXPECT_TRUE(reason) << pm::WideToUtf8(all);
+      EXPECT_TRUE(TellsTheFault(all, fault)) << pm::WideToUtf8(all);
       EXPECT_NE(all.find(run.what), std::wstring::npos) << pm::WideToUtf8(all);
       EXPECT_FALSE(SaysSaved(all)) << pm::WideToUtf8(all);
       EXPECT_EQ(CodeNamesIn(all), "") << pm::WideToUtf8(all);
