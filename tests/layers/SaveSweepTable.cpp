@@ -108,7 +108,7 @@ const std::vector<SaveCommand>& SaveCommands() {
       {"Save of the advanced balancer's job", "advanced balancer page",
        {"src/modules/advbalancer/AdvBalancerWnd.cpp:AdvBalancerWnd::SaveProject"}, ""},
       {"Invert records of an item", "analyser page, item menu",
-       {"src/modules/analyser/InvertedRecords.cpp:InvertRecordsOfFile"}, ""},
+       {"src/modules/analyser/InvertedRecords.cpp:InvertRecordsOfFile"}, "AnalyserViews.EveryCommandOfTheViewsTheDiscRefusesIsToldAndLeavesTheOldFiles"},
       {"Template lists: save, share", "analyser page, templates",
        {"src/shell/ScreenServices.cpp:SaveSharedList"}, "SaveCommandSweep.EveryCommandTheDiscRefusesIsToldAndLeavesTheOldFiles"},
       {"Open of an old analyser project (Yes to its conversion)", "analyser page, project list",
