@@ -125,3 +125,10 @@ CString PathFailureReason(const std::wstring& path, DWORD code, bool writesFile)
   }
   return GetWinErrorMessage(code);
 }
+
+std::vector<CString> FailureLines(const CString& name, int code, DWORD lastError) {
+  std::vector<CString> lines{name, GetRetText(code)};
+  if (code == m7100::Write || code == m7100::Read || code == m7100::SystError)
+    lines.push_back(GetSystemErrorText(lastError));
+  return lines;
+}

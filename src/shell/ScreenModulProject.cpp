@@ -245,19 +245,6 @@ int CheckTypedNameLength(const CString& name, int maxLength) {
   return kAskNameAgain;
 }
 
-namespace {
-
-// A failure's own reason after its code's text: the system's for a failure of the disc whose
-// code says only that writing or reading failed.
-std::vector<CString> FailureLines(const CString& name, int code, DWORD lastError) {
-  std::vector<CString> lines{name, GetRetText(code)};
-  if (code == m7100::Write || code == m7100::Read || code == m7100::SystError)
-    lines.push_back(GetSystemErrorText(lastError));
-  return lines;
-}
-
-}  // namespace
-
 bool AskNameUntilTaken(const CString& prompt, const CString& proposal, int maxLength,
                        const std::function<int(const CString&)>& action) {
   CTextEditDlg entry = CTextEditDlg::NameEntry(prompt, proposal, maxLength, ScreenModulProject::kNameExcluded);

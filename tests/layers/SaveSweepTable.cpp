@@ -150,7 +150,7 @@ const std::vector<SaveCommand>& SaveCommands() {
         "src/shell/FlashDiscTransfers.cpp:ImportFromFlashDisc", "src/shell/FlashDiscTransfers.cpp:ImportMarkedFromFlashDisc"},
        "SaveCommandSweep.EveryCommandTheDiscRefusesIsToldAndLeavesTheOldFiles"},
       {"Import of an on-line project", "main window, on-line unit's project",
-       {"src/shell/CKT9DlgAux.cpp:CKT9Dlg::ImportOnlineProject"}, ""},
+       {"src/shell/CKT9DlgAux.cpp:CKT9Dlg::ImportOnlineProject"}, "OnlineImport.AnImportTheDiscRefusesIsToldAndTheEarlierImportStays"},
   };
   return commands;
 }

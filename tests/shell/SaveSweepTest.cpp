@@ -176,6 +176,7 @@ struct CommandRun {
   std::vector<FileStep> steps = {FileStep::Write, FileStep::Copy, FileStep::Rename, FileStep::MakeFolder};
   std::function<void()> after = [] {};  // the keys after the box (an entry asked again)
   bool onProjects = false;              // given on the project page, not the test page
+  int boxCount = 1;                     // the failure's box first, then any summary after it
 };
 
 // A project page over folders, as the route and run-up pages keep their projects.
@@ -370,13 +371,23 @@ TEST_F(SaveCommandSweep, EveryCommandTheDiscRefusesIsToldAndLeavesTheOldFiles) {
        L"images"},
       {"Export All", "the settings menu's Export All",
        [&] {
-         WriteBytes(Made(analyser / "P1") / "script", "local");
+         // The one project to export, into the volume's module folder made by an earlier export.
+         for (const char* module : {"KT9analyser", "KT9octave", "KT9route", "KT9runup"}) {
+           fs::remove_all(Made(fs::path(paths.DataDir) / module));
+           fs::remove_all(Made(volume_ / module));
+         }
+         WriteBytes(analyser / "P1" / "script", "local");
+         fs::create_directories(volume_ / "KT9analyser");
          GetSettingsDialogs().copyDataFolders = [] { CopyDataFoldersWithProgress(); };
          return std::vector<fs::path>{volume_, analyser};
        },
        [&] { ScriptJobEnd(); },
        [&] { Menu(27); },
-       L"KT9analyser"},
+       L"P1",
+       {FileStep::Write, FileStep::Copy, FileStep::Rename, FileStep::MakeFolder},
+       [] {},
+       false,
+       2},  // the failure, then what was copied: "0 of 1 projects copied."
       {"New project, Copy of a project", "Copy on the project page",
        [&] { return EnterProjects(); },
        [&] { ui.ScriptKey(VK_RETURN); },  // the proposed name
@@ -464,19 +475,31 @@ TEST_F(SaveCommandSweep, EveryCommandTheDiscRefusesIsToldAndLeavesTheOldFiles) {
       const int exhausted = ui.ScriptExhaustedCount();
       // The box comes after the command's own dialogs: recorded as it waits.
       run.keys();
-      ScriptBoxes(ui, boxes, 1);
+      // The box of the first fault as the user sees it.
+      if (fault == FileFault::PermissionDenied) {
+        const std::string shot = "save-sweep-" + std::to_string(&run - runs.data());
+        ui.ScriptCall([this, shot, &run, fault] {
+          // The picture is written with the disc's faults left aside for it.
+          ResetFaults();
+          Screenshot(shot);
+          for (FileStep step : run.steps) FailFileStep(step, fault);
+        });
+      }
+      ScriptBoxes(ui, boxes, run.boxCount);
       run.after();
       run.give();
       ui.RunUntilIdle();
       ResetFaults();
       EXPECT_EQ(ui.ScriptLeft(), 0u) << "no box came";
       EXPECT_EQ(ui.ScriptExhaustedCount(), exhausted) << "a box more than one";
-      ASSERT_EQ(boxes.size(), 1u);
+      ASSERT_EQ(boxes.size(), static_cast<std::size_t>(run.boxCount));
+      for (const SeenBox& box : boxes) {
+        EXPECT_FALSE(SaysSaved(box.All())) << pm::WideToUtf8(box.All());
+        EXPECT_EQ(CodeNamesIn(box.All()), "") << pm::WideToUtf8(box.All());
+      }
       const std::wstring all = boxes[0].All();
       EXPECT_TRUE(TellsTheFault(all, fault)) << pm::WideToUtf8(all);
       EXPECT_NE(all.find(run.what), std::wstring::npos) << pm::WideToUtf8(all);
-      EXPECT_FALSE(SaysSaved(all)) << pm::WideToUtf8(all);
-      EXPECT_EQ(CodeNamesIn(all), "") << pm::WideToUtf8(all);
       EXPECT_EQ(FilesUnder(watched), before);
       if (run.onProjects) {
         ExpectTheProjectListAnswersKeys();
