@@ -605,8 +605,13 @@ bool Screen::ShowNotices(const CString& file, const CString& caption) {
   const CString edited = dialog.GetText();
   if (edited.IsEmpty()) {
     // The backup first: a missing file with its backup beside it would bring the text back.
-    DeleteFileProgress(path + kSafeSaveBackupSuffix);
-    if (FileExists(path)) DeleteFileProgress(path);
+    for (const std::wstring& written : {path + kSafeSaveBackupSuffix, path}) {
+      if (!FileExists(written) || DeleteFileProgress(written) == m7100::NoError) continue;
+      // The text stays as it was: the file that could not go still holds it.
+      const DWORD code = ::GetLastError();
+      ShowMessage(g_TextsMessages.NoticesNotSaved, CString(written) + L"\n" + PathFailureReason(written, code, true));
+      return false;
+    }
     return true;
   }
   if (!SafeSaveUtf16Text(path, edited.str())) {

@@ -17,6 +17,7 @@
 #include "controls/JobSteps.h"
 #include "controls/progress/GuiLongProcessDlg.h"
 #include "controls/draw/WindowHelpers.h"
+#include "controls/notes/MyDialogNotices.h"
 #include "core/fs/DataVolume.h"
 #include "core/fs/FileOps.h"
 #include "core/log/Ret.h"
@@ -211,13 +212,13 @@ class SaveCommandSweep : public SaveSweep {
   void TearDown() override {
     ForgetSharedList();
     launcher_.reset();
-    projects_.DestroyWindow();
+    projects_.reset();
     for (const fs::path& made : made_) fs::remove_all(made);
     SaveSweep::TearDown();
   }
   // The projects "Fan" and "Pump" (with data), and a copy of each on the volume.
   std::vector<fs::path> MakeProjects() {
-    projects_.DestroyWindow();
+    projects_.reset();
     const fs::path root = fs::path(work_.path()) / "projects";
     const fs::path disc = Made(volume_ / "KT9test");
     for (const fs::path& top : {root, disc}) {
@@ -232,10 +233,12 @@ class SaveCommandSweep : public SaveSweep {
   }
   // The project page entered, "Pump" chosen.
   void Enter() {
-    EXPECT_TRUE(projects_.CreatePage(&main));
+    // A new page each time, as the main window makes one for each visit: its lists go with it.
+    projects_ = std::make_unique<FolderProjects>(&manager_);
+    EXPECT_TRUE(projects_->CreatePage(&main));
     ui.RunUntilIdle();
-    EXPECT_NE(projects_.GetListWindow(), nullptr);
-    if (projects_.GetListWindow() != nullptr) projects_.GetListWindow()->SelectByText(L"Pump");
+    EXPECT_NE(projects_->GetListWindow(), nullptr);
+    if (projects_->GetListWindow() != nullptr) projects_->GetListWindow()->SelectByText(L"Pump");
   }
   std::vector<fs::path> EnterProjects() {
     std::vector<fs::path> made = MakeProjects();
@@ -244,11 +247,11 @@ class SaveCommandSweep : public SaveSweep {
   }
   void Project(int id) {
     CString text;
-    projects_.OnModuleMenu(0, id, text);
+    projects_->OnModuleMenu(0, id, text);
   }
   // The project list takes keys where the user left it: Up and Down move its choice.
   void ExpectTheProjectListAnswersKeys() {
-    MySelectDlg* list = projects_.GetListWindow();
+    MySelectDlg* list = projects_->GetListWindow();
     ASSERT_NE(list, nullptr) << "the project list is gone";
     const CString chosen = list->GetCurText();
     Key(chosen == L"Fan" ? VK_DOWN : VK_UP);
@@ -286,7 +289,7 @@ class SaveCommandSweep : public SaveSweep {
   fs::path volume_;
   std::vector<fs::path> made_;
   ProjectManagerForDirectories manager_;
-  FolderProjects projects_{&manager_};
+  std::unique_ptr<FolderProjects> projects_;
   std::unique_ptr<ScreenLauncher> launcher_;
 };
 
@@ -326,6 +329,23 @@ TEST_F(SaveCommandSweep, EveryCommandTheDiscRefusesIsToldAndLeavesTheOldFiles) {
        },
        [&] { Menu(8); },
        L"user_notices.txt"},
+      {"User notices, Notes", "the user notices emptied",
+       [&] {
+         fs::create_directories(templates);
+         WriteBytes(Made(templates / "user_notices.txt"), std::string("\xFF\xFEo\0l\0d\0", 8));
+         return std::vector<fs::path>{templates};
+       },
+       [&] {
+         ui.ScriptCall([&] {  // the text emptied in the dialog's field
+           for (CWnd* w : ListChildWindows(&main, nullptr, nullptr, true))
+             if (auto* dialog = dynamic_cast<MyDialogNotices*>(w)) dialog->TextField().SetTextIfChanged(L"");
+         });
+         ui.ScriptKey(VK_ESCAPE);  // "Save changes?"
+         ui.ScriptKey(VK_F2);      // yes
+       },
+       [&] { Menu(8); },
+       L"user_notices.txt",
+       {FileStep::Delete}},
       {"User notices, Notes", "a note of an item",
        [&] {
          fs::remove_all(route);
@@ -503,7 +523,8 @@ TEST_F(SaveCommandSweep, EveryCommandTheDiscRefusesIsToldAndLeavesTheOldFiles) {
       EXPECT_EQ(FilesUnder(watched), before);
       if (run.onProjects) {
         ExpectTheProjectListAnswersKeys();
-        projects_.DestroyWindow();
+        projects_.reset();
+        ui.RunUntilIdle();
       }
       if (launcher_) {
         // The launcher's cursor keys move the focus between its icons.
