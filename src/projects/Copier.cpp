@@ -30,10 +30,13 @@ int Copier::Run() {
     if (!FileExists(source)) continue;
     const bool selected = !only_.empty() && !IsFile(source);
     if (selected && TakenFrom(source).empty()) continue;
-    if (!FitsTarget(source)) return NoSpace;
     const std::wstring target = JoinPath(targetFolder_, name);
+    // The user reads what was not copied beside the reason.
+    failureText_ = source + L"\n" + target;
+    if (!FitsTarget(source)) return NoSpace;
     const CopyStepResult step = selected ? CopyTaken(source, target) : CopyEntry(source, target, listener_, &error_);
     if (step.code != NoError) return step.code;
+    failureText_.clear();
     if (IsCancelled(listener_)) return NoError;
     result = NoError;
   }

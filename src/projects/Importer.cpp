@@ -31,7 +31,12 @@ int Importer::Run() {
   if (entries_.empty()) return Unknown;
   for (const WIN32_FIND_DATAW& entry : entries_) {
     const int code = ImportOne(entry.cFileName);
-    if (code != NoError || IsCancelled(listener_)) return code;
+    if (code != NoError && !IsCancelled(listener_)) {
+      // The user reads what was not imported beside the reason.
+      failureText_ = JoinPath(sourceFolder_, entry.cFileName) + L"\n" + JoinPath(targetFolder_, entry.cFileName);
+      return code;
+    }
+    if (IsCancelled(listener_)) return code;
   }
   return NoError;
 }

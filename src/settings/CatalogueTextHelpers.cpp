@@ -105,7 +105,8 @@ CString DamagedKeptAsText(const std::wstring& path, int code, const std::wstring
 CString PathFailureReason(const std::wstring& path, DWORD code, bool writesFile) {
   CString text;
   if (code == ERROR_PATH_NOT_FOUND) {
-    for (std::wstring above = path; !above.empty(); above = GetParentDir(above)) {
+    // A file written under the name is no file in the way: only a folder above it can be.
+    for (std::wstring above = writesFile ? GetParentDir(path) : path; !above.empty(); above = GetParentDir(above)) {
       if (IsFile(above)) {
         text.Format(g_TextsMessages.FileWhereFolderBelongs.GetString(), above);
         return text;
@@ -123,4 +124,11 @@ CString PathFailureReason(const std::wstring& path, DWORD code, bool writesFile)
     }
   }
   return GetWinErrorMessage(code);
+}
+
+std::vector<CString> FailureLines(const CString& name, int code, DWORD lastError) {
+  std::vector<CString> lines{name, GetRetText(code)};
+  if (code == m7100::Write || code == m7100::Read || code == m7100::SystError)
+    lines.push_back(GetSystemErrorText(lastError));
+  return lines;
 }

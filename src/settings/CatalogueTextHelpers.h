@@ -4,6 +4,7 @@
 // number lists, and the texts of bearing-database and system error codes.
 
 #include <string>
+#include <vector>
 
 #include "platform/base/CString.h"
 #include "platform/base/WinTypes.h"
@@ -51,3 +52,6 @@ CString DamagedKeptAsText(const std::wstring& path, int code, const std::wstring
 // texts for these, "cannot find the path" and "access denied", would mislead); any other
 // code gives the system's text.
 CString PathFailureReason(const std::wstring& path, DWORD code, bool writesFile = false);
+// What a user reads of a failed file command: the name it was given, the result code's text,
+// and for a code that says only that writing or reading failed, the system's reason.
+std::vector<CString> FailureLines(const CString& name, int code, DWORD lastError);

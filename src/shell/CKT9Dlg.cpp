@@ -30,6 +30,7 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/ModalLoops.h"
 #include "platform/ui/WndDc.h"
+#include "settings/CatalogueTextHelpers.h"
 #include "settings/InstrumentGlobals.h"
 #include "settings/SettingsStore.h"
 #include "settings/texts/TextsCommon.h"
@@ -160,9 +161,14 @@ void CKT9Dlg::OpenModule(int number, const CString& argument) {
     return;
   }
   if (!page->CreatePage(this)) {
+    const DWORD code = ::GetLastError();
     MainLog.WriteLog(Logger::kDefaultLevel, L"module %d: the page could not be made", number);
     moduleCaption_ = nullptr;
     OpenLauncher();
+    // The tile the user chose opened nothing: said over the launcher it came back to.
+    CString caption;
+    caption.Format(g_TextsMessages.PageNotOpened.GetString(), GetModulCaption(number));
+    ShowMessage(caption, GetSystemErrorText(code));
     return;
   }
   modulePage_ = std::move(page);

@@ -148,6 +148,7 @@ void CKT9Dlg::ImportOnlineProject(OnlineScriptReader& reader, const std::wstring
   // entry inside it, or the deletion below would reach elsewhere.
   if (!IsPlainName(name.GetString())) {
     MainLog.WriteLog(Logger::kDefaultLevel, L"Online project name refused: %s", name);
+    ShowMessage(g_TextsMessages.InvalidName, name);
     return;
   }
   CString caption;
@@ -168,6 +169,17 @@ void CKT9Dlg::ImportOnlineProject(OnlineScriptReader& reader, const std::wstring
     measurements.push_back(item);
   }
   // An earlier import is replaced whole: a kill at any point leaves it or the new one.
-  if (CreateRouteProject(projectsFolder, name.GetString(), root, measurements, true) != m7100::NoError) return;
+  const m7100::Ret code = CreateRouteProject(projectsFolder, name.GetString(), root, measurements, true);
+  if (code != m7100::NoError) {
+    // The earlier import stays; the user answered Yes and reads why nothing replaced it.
+    const DWORD reason = ::GetLastError();
+    const CString path(JoinPath(projectsFolder, name.GetString()).c_str());
+    MainLog.WriteLog(Logger::kDefaultLevel, L"Online project %s not written (%d)", path, static_cast<int>(code));
+    std::vector<CString> lines = FailureLines(path, code, reason);
+    const CString caption = lines[1];
+    lines.erase(lines.begin() + 1);
+    ShowMessageLines(caption, lines);
+    return;
+  }
   CreateFlashDiscFolders(discFolder, name.GetString());
 }

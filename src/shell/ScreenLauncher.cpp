@@ -1,5 +1,7 @@
 #include "shell/ScreenLauncher.h"
 
+#include "settings/CatalogueTextHelpers.h"
+
 #include <json/json.h>
 
 #include <algorithm>
@@ -585,12 +587,14 @@ bool ScreenLauncher::ExportConfig() {
   const std::wstring target = JoinPath(root, L"KT9.cfg.cpy");
   const m7100::Ret ret = CopyFileNew(store.GetOwnFile().GetString(), target);
   if (ret == 0) return true;
-  // A copy already on the volume is never replaced; the user is told so, as of any failure.
+  const DWORD reason = ::GetLastError();
+  // A copy already on the volume is never replaced; the user is told so, as of any failure,
+  // with the disc's reason.
   CString text;
   if (IsFile(target)) {
     text.Format(L"%s: copy already exists", target);
   } else {
-    text.Format(L"Could not copy file\n%s\nto\n%s", store.GetOwnFile(), target);
+    text.Format(L"Could not copy file\n%s\nto\n%s\n%s", store.GetOwnFile(), target, PathFailureReason(target, reason, true));
   }
   MainLog.WriteLog(Logger::kDefaultLevel, L"Export config failed (%d): %s", static_cast<int>(ret), text);
   ShowMessage(g_TextsMessages.Error, text);

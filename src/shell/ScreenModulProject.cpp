@@ -250,8 +250,14 @@ bool AskNameUntilTaken(const CString& prompt, const CString& proposal, int maxLe
   CTextEditDlg entry = CTextEditDlg::NameEntry(prompt, proposal, maxLength, ScreenModulProject::kNameExcluded);
   while (MyDialog::DoModal(entry) == MyDialog::kOk) {
     const int code = action(entry.GetText());
+    const DWORD lastError = ::GetLastError();
     if (code == m7100::NoError) return true;
-    if (code != kAskNameAgain) ShowMessage(GetRetText(code), CString());
+    if (code == kAskNameAgain) continue;
+    // The name the command was given, and why it was not taken.
+    std::vector<CString> lines = FailureLines(entry.GetText(), code, lastError);
+    const CString caption = lines[1];
+    lines.erase(lines.begin() + 1);
+    ShowMessageLines(caption, lines);
   }
   return false;
 }
@@ -310,8 +316,9 @@ void ScreenModulProject::ClearProjects() {
     for (const std::wstring& name : names) {
       const int code = manager_->ClearProject(name);
       if (code != m7100::NoError) {
+        const DWORD lastError = ::GetLastError();
         busy.Close();
-        ShowMessageLines(g_TextsMessages.CannotClearItem, {GetRetText(code)});
+        ShowMessageLines(g_TextsMessages.CannotClearItem, FailureLines(name.c_str(), code, lastError));
         break;
       }
       if (HasFlashDisc()) manager_->PrepareDiscFolder(name);

@@ -160,6 +160,8 @@ void Screen::OnUpdateCommand(int notice, int listKind, int /*id*/, int /*row*/, 
   if (package.empty()) return;
   if (!IsValidFileName(package)) {
     MainLog.WriteLog(Logger::kDefaultLevel, L"update: package name %s refused", package);
+    // The program stays: no update starts from a name that leaves the update folder.
+    ShowMessage(g_TextsMessages.InvalidName, CString(package.c_str()));
     return;
   }
   const std::wstring packagePath = JoinPath(GetUpdateFolder(), package);
@@ -467,8 +469,10 @@ void SaveListFile(MeasTemplateList& list, const CString& path, const CString& ca
     MainLog.WriteLog(Logger::kDefaultLevel, L"%s saved", path);
     return;
   }
+  const DWORD reason = ::GetLastError();
   utils::UtilsError error(g_TextsMessages.ErrSaving + L"\n" + caption, CString());
   error.AppendMessage(CString(L"Error saving ") + path);
+  error.AppendMessage(PathFailureReason(path.str(), reason, true));
   error.Show();
 }
 
@@ -562,7 +566,7 @@ bool Screen::EditNotes(const CString& itemFolder, const CString& notesFolder, co
     }
     NotesFileWriter writer;
     if (!writer.Write(path, edited)) {
-      ShowMessage(g_TextsMessages.NoticesNotSaved, Utf8ToText(writer.ErrorText().c_str()));
+      ShowMessage(g_TextsMessages.NoticesNotSaved, CString(path) + L"\n" + Utf8ToText(writer.ErrorText().c_str()));
       return false;
     }
     changed = true;
@@ -573,7 +577,7 @@ bool Screen::EditNotes(const CString& itemFolder, const CString& notesFolder, co
     return true;
   }
   if (DeleteFileProgress(path) != m7100::NoError) {
-    ShowMessage(g_TextsMessages.NoticesNotSaved, GetSystemErrorText(::GetLastError()));
+    ShowMessage(g_TextsMessages.NoticesNotSaved, CString(path) + L"\n" + GetSystemErrorText(::GetLastError()));
     return false;
   }
   changed = true;
@@ -601,8 +605,13 @@ bool Screen::ShowNotices(const CString& file, const CString& caption) {
   const CString edited = dialog.GetText();
   if (edited.IsEmpty()) {
     // The backup first: a missing file with its backup beside it would bring the text back.
-    DeleteFileProgress(path + kSafeSaveBackupSuffix);
-    if (FileExists(path)) DeleteFileProgress(path);
+    for (const std::wstring& written : {path + kSafeSaveBackupSuffix, path}) {
+      if (!FileExists(written) || DeleteFileProgress(written) == m7100::NoError) continue;
+      // The text stays as it was: the file that could not go still holds it.
+      const DWORD code = ::GetLastError();
+      ShowMessage(g_TextsMessages.NoticesNotSaved, CString(written) + L"\n" + PathFailureReason(written, code, true));
+      return false;
+    }
     return true;
   }
   if (!SafeSaveUtf16Text(path, edited.str())) {

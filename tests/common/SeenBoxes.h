@@ -2,6 +2,7 @@
 // The boxes a command shows under the page harness: a script step records the box that has
 // the focus (its caption and text) and closes it with Enter, as a user reads and confirms it.
 
+#include <cwchar>
 #include <cwctype>
 #include <string>
 #include <vector>
@@ -30,12 +31,16 @@ inline void ScriptBoxes(UiHarness& ui, std::vector<SeenBox>& boxes, int count = 
   }
 }
 
-// Whether a text tells of a success: "saved" other than as "not saved".
+// Whether a text tells of a success: "saved" other than as "not saved" or "not be saved".
 inline bool SaysSaved(const std::wstring& text) {
   std::wstring lower;
   for (wchar_t c : text) lower.push_back(static_cast<wchar_t>(std::towlower(c)));
+  auto after = [&lower](std::size_t at, const wchar_t* words) {
+    const std::size_t n = std::wcslen(words);
+    return at >= n && lower.compare(at - n, n, words) == 0;
+  };
   for (std::size_t at = lower.find(L"saved"); at != std::wstring::npos; at = lower.find(L"saved", at + 1)) {
-    if (at < 4 || lower.compare(at - 4, 4, L"not ") != 0) return true;
+    if (!after(at, L"not ") && !after(at, L"not be ")) return true;
   }
   return false;
 }

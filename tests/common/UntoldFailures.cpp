@@ -31,6 +31,9 @@ constexpr NoWordLine kNeedNoWord[] = {
      "the keypad link's own handshake out of step: the manager sends again, no command of the user failed"},
     {L"USB Manager: error state", "the keypad link's state after such a handshake, reset by the manager"},
     {L"SimpleBrowser: ", "a help page's link to a page outside the instrument: help shows local pages only"},
+    {L"ScreenModul: the record preview could not be created",
+     "the strip is made fresh as a child of the page: the window system refuses it only when the page's own window "
+     "is gone, so no window stands to tell; the record plays on without its strip"},
     {L"Error while loading image: ",
      "a skin picture that is missing or damaged leaves its place empty; the skin ships with the program, nothing the "
      "user did or can mend"},

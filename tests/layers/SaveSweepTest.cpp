@@ -130,7 +130,8 @@ TEST(SaveSweep, TheScanFindsEachKindOfWrite) {
                       "src/shell/Planted.cpp:A::OpensForWriting CreateFileW"}));
 }
 
-// Each driver a row names is a test of the tree.
+// Each driver a row names is a test of the tree; a driver that is a table over the commands
+// (its body names rows by their command) has a row for each command it is named for.
 TEST(SaveSweep, EveryDriverOfTheTableIsATest) {
   std::string tests;
   for (const auto& entry : fs::recursive_directory_iterator(fs::path(PM_SOURCE_ROOT) / "tests")) {
@@ -138,14 +139,29 @@ TEST(SaveSweep, EveryDriverOfTheTableIsATest) {
     std::ifstream in(entry.path());
     tests.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
+  auto quoted = [](const pm::test::SaveCommand& command) { return "\"" + std::string(command.command) + "\""; };
+  int tableDriven = 0;
   for (const pm::test::SaveCommand& command : pm::test::SaveCommands()) {
     const std::string driver = command.driver;
     if (driver.empty()) continue;
     const std::size_t dot = driver.find('.');
     ASSERT_NE(dot, std::string::npos) << driver;
     const std::regex test("TEST(_F)?\\(" + driver.substr(0, dot) + ",\\s*" + driver.substr(dot + 1) + "\\)");
-    EXPECT_TRUE(std::regex_search(tests, test)) << command.command << ": no test " << driver;
+    std::smatch found;
+    if (!std::regex_search(tests, found, test)) {
+      ADD_FAILURE() << command.command << ": no test " << driver;
+      continue;
+    }
+    const std::size_t start = static_cast<std::size_t>(found.position(0));
+    const std::string body = tests.substr(start, tests.find("\nTEST", start + 1) - start);
+    bool table = false;
+    for (const pm::test::SaveCommand& other : pm::test::SaveCommands())
+      table = table || body.find(quoted(other)) != std::string::npos;
+    if (!table) continue;
+    ++tableDriven;
+    EXPECT_NE(body.find(quoted(command)), std::string::npos) << driver << " has no row for " << command.command;
   }
+  EXPECT_GT(tableDriven, 0) << "the table sweep's rows were found";
 }
 
 }  // namespace

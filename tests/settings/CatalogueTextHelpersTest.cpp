@@ -159,6 +159,11 @@ TEST(CatalogueTextHelpers, PathFailureReasonsNameWhatStandsInTheWay) {
        folder + L" is a folder where a file belongs"},
       {"a folder that may not be changed", folder, ERROR_ACCESS_DENIED, false, L"Permission denied"},
       {"a full disc", folder + L"/f", ERROR_DISK_FULL, true, GetSystemErrorText(ERROR_DISK_FULL).str()},
+      // The file a save writes is where it belongs: the reason is the system's.
+      {"a file written over by a save", file, ERROR_PATH_NOT_FOUND, true,
+       GetSystemErrorText(ERROR_PATH_NOT_FOUND).str()},
+      {"a file where a folder of a saved file belongs", file + L"/saved", ERROR_PATH_NOT_FOUND, true,
+       file + L" is a file where a folder belongs"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(PathFailureReason(c.path, c.code, c.writesFile).str(), c.reason) << c.what;

@@ -33,6 +33,10 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/MessageQueue.h"
 #include "shell/MainWindowScene.h"
+#include "platform/base/LastError.h"
+#include "settings/TextCatalogue.h"
+#include "texts/MeasNames.h"
+#include "common/SeenBoxes.h"
 #include "shell/ScreenModul.h"
 
 namespace {
@@ -110,6 +114,29 @@ TEST_F(MainWindowScene, ArgumentRowsGetTheArgumentAndARowWithoutPageLogsIt) {
   EXPECT_TRUE(HasLine(lines, "opening stethoscope"));
   EXPECT_TRUE(HasLine(lines, "opening route"));
   EXPECT_TRUE(HasLine(lines, "no page for module 2"));
+}
+
+// A page the window system refuses to make: the user is told which page did not open and
+// why, over the launcher that came back.
+TEST_F(MainWindowScene, APageThatCannotBeMadeIsToldOverTheLauncher) {
+  Make();
+  g_TextCatalogue.RegisterAll();
+  pm::test::ModulePage::Log log;
+  CKT9Dlg::RegisterModulePage(kPlainModule, [this, &log](const CString&) -> std::unique_ptr<Screen> {
+    // A page whose window stands already cannot be made again.
+    auto page = std::make_unique<pm::test::ModulePage>(log, CString());
+    EXPECT_TRUE(page->CreatePage(dlg.get()));
+    return page;
+  });
+  std::vector<pm::test::SeenBox> boxes;
+  pm::test::ScriptBoxes(ui, boxes);
+  dlg->OpenModule(kPlainModule, CString());
+  ui.RunUntilIdle();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, GetModulCaption(kPlainModule).str() + L" could not be opened.");
+  EXPECT_EQ(boxes[0].text, pm::Win32ErrorMessage(ERROR_INVALID_PARAMETER));
+  EXPECT_NE(dlg->GetLauncher(), nullptr);
+  EXPECT_EQ(CurrentPage, dlg->GetLauncher());
 }
 
 TEST_F(MainWindowScene, CloseWhileMeasuringIsIgnoredAndTheCleanUpRunsOnce) {

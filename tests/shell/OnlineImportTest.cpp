@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/base/FaultHooks.h"
+
+#include "common/SeenBoxes.h"
+
+#include "common/SaveSweepChecks.h"
+
 #include "boards/Instrument.h"
 #include "boards/OnlineScriptReader.h"
 #include "common/KillAtEachCall.h"
@@ -119,6 +125,44 @@ TEST_F(OnlineImport, YesReplacesAnEarlierImportAndNoToBothLeavesTheInstrumentAlo
   EXPECT_FALSE(fs::exists(fs::path(JoinPath(paths.RunupDir, L"Online_Plant A"))));
 }
 
+// An import the disc refuses, after Yes: the box names the project and the disc's reason,
+// nothing says "saved", the earlier import stays as it was, and the launcher answers keys.
+TEST_F(OnlineImport, AnImportTheDiscRefusesIsToldAndTheEarlierImportStays) {
+  WriteScript(L"Plant A", {Item(21, kNodeMeasurement)});
+  const std::wstring old = JoinPath(paths.AnalyserDir, L"Online_Plant A");
+  WriteTextFile(JoinPath(old, L"stale.txt"), "from the last import");
+  const std::vector<fs::path> watched{fs::path(paths.AnalyserDir), fs::path(paths.FlashDiscDir)};
+  for (const pm::test::FileFault fault : pm::test::kFileFaults) {
+    SCOPED_TRACE("fault " + std::to_string(static_cast<int>(fault)));
+    const auto before = pm::test::FilesUnder(watched);
+    std::vector<pm::test::SeenBox> boxes;
+    ui.ScriptKey(VK_F2);  // Yes: analyser
+    pm::test::ScriptBoxes(ui, boxes);
+    ui.ScriptKey(VK_F3);  // No: run-up
+    pm::FaultScope faults;
+    for (auto step : {pm::test::FileStep::Write, pm::test::FileStep::Copy, pm::test::FileStep::Rename,
+                      pm::test::FileStep::MakeFolder})
+      pm::test::FailFileStep(step, fault);
+    dlg->ImportOnlineScripts();
+    ui.RunUntilIdle();
+    pm::ResetFaults();
+    EXPECT_EQ(ui.ScriptLeft(), 0u);
+    ASSERT_EQ(boxes.size(), 1u);
+    const std::wstring all = boxes[0].All();
+    EXPECT_TRUE(pm::test::TellsTheFault(all, fault)) << pm::WideToUtf8(all);
+    EXPECT_NE(all.find(L"Online_Plant A"), std::wstring::npos) << pm::WideToUtf8(all);
+    EXPECT_FALSE(pm::test::SaysSaved(all)) << pm::WideToUtf8(all);
+    EXPECT_EQ(pm::test::CodeNamesIn(all), "") << pm::WideToUtf8(all);
+    EXPECT_EQ(pm::test::FilesUnder(watched), before);
+    // The launcher's cursor keys move the focus between its icons.
+    CWnd* icon = CWnd::GetFocus();
+    ui.PostKey(VK_RIGHT);
+    ui.RunUntilIdle();
+    EXPECT_NE(CWnd::GetFocus(), icon) << "the launcher's cursor key did nothing";
+  }
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
 // Replacing an earlier import is whole or nothing: killed before any file call, the
 // analyser's next listing finds the old route or the new one under the name, and nothing
 // else beside it.
@@ -176,8 +220,14 @@ TEST_F(OnlineImport, ANameThatLeavesTheProjectsFolderIsRefused) {
     SCOPED_TRACE(pm::WideToUtf8(name));
     WriteScript(name, {Item(31, kNodeMeasurement)});
     MainLogCapture log;
+    // No question is put: the refusal is told, once for each of the two folders.
+    std::vector<pm::test::SeenBox> boxes;
+    pm::test::ScriptBoxes(ui, boxes, 2);
     dlg->ImportOnlineScripts();
-    EXPECT_EQ(ui.ScriptExhaustedCount(), 0);  // no question was put
+    EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].caption, L"Invalid name.");
+    EXPECT_EQ(boxes[0].text, L"Online_" + name);
     EXPECT_TRUE(fs::exists(fs::path(JoinPath(victim, L"keep.txt"))));
     EXPECT_TRUE(HasLineStarting(log.Lines(), "Online project name refused: Online_"));
     EXPECT_EQ(GetInstrument().GetMeasSettings(0)->options.runUpMode, 1u);

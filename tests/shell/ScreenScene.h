@@ -224,10 +224,12 @@ class MainWnd : public SolidWnd {
   }
 
  private:
-  // The page and its list windows get keys through the page; dialogs keep their own.
-  static bool IsPageWindow(HWND hwnd) {
+  // The page and its list windows get keys through the page, and so do keys the main window
+  // has itself (as the program's main window, after a dialog gave it the focus back); dialogs
+  // keep their own.
+  bool IsPageWindow(HWND hwnd) {
     Screen& p = *CurrentPage;
-    CWnd* lists[] = {&p, p.GetMenuList(), p.GetListWindow(), p.GetSecondList()};
+    CWnd* lists[] = {&p, p.GetMenuList(), p.GetListWindow(), p.GetSecondList(), this};
     for (CWnd* w : lists) {
       if (w != nullptr && w->GetSafeHwnd() == hwnd) return true;
     }

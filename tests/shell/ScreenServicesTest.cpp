@@ -575,10 +575,14 @@ TEST_F(ServicePage, UpdateListListsPackagesAndAChoiceLeavesAPendingCommand) {
   EXPECT_EQ(ReadFileBytes(batch.string()), "echo newer");
   EXPECT_EQ(ReadFileBytes((fs::path(paths.RootDir) / "u72.bat").string()), "echo newer");
   EXPECT_EQ(PendingUpdateCommand.size(), 4u);
-  // A package name that is not a plain name gives no pending command.
+  // A package name that is not a plain name gives no pending command, and says so.
   CString bad = L"../x.up3";
+  std::vector<SeenBox> refused;
+  ScriptBoxes(ui, refused);
   page.OnUpdateCommand(1, 1, 0, 0, bad);
   EXPECT_TRUE(PendingUpdateCommand.empty());
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_EQ(refused[0].All(), L"Invalid name.\n../x.up3");
   // An empty batch file with no usable one in "old" is refused with a box: nothing reaches the
   // root and the program is not asked to close for an update that would do nothing.
   const fs::path rootBatch = fs::path(paths.RootDir) / "u72.bat";

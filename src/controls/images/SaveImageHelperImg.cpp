@@ -31,15 +31,14 @@ SaveImageHelperImg::SaveImageHelperImg(const pm::Surface& image, const CString& 
     : SaveImageHelper(L"IMG", extension), image_(image) {}
 
 void SaveImageHelperImg::WriteFile(const CString& path) {
-  std::string bytes;
-  if (!image_.IsEmpty() && Encode(image_, pm::ImageFormatFromName(path.str()), bytes) &&
-      WriteBytesSafely(path, bytes)) {
-    return;
-  }
   CString text, logText;
   text.Format(L"%s (%s)", g_TextsMessages.ErrSaveImage, path);
   logText.Format(L"Error while saving image (%s)", path);
-  throw UtilsErrorHR(text, logText, kEncodeFailed);
+  std::string bytes;
+  if (image_.IsEmpty() || !Encode(image_, pm::ImageFormatFromName(path.str()), bytes))
+    throw UtilsErrorHR(text, logText, kEncodeFailed);
+  // The disc's own reason: a full disc or a read-only folder is told as such.
+  if (!WriteBytesSafely(path, bytes)) throw UtilsErrorWinError::FromLastError(text, logText);
 }
 
 }  // namespace utils

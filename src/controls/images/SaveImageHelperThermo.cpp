@@ -33,14 +33,15 @@ SaveImageHelperThermo::SaveImageHelperThermo(ThermoImageRecord& record)
 
 void SaveImageHelperThermo::WriteFile(const CString& path) {
   std::string bytes;
-  int result = RecordBytes(record_, bytes);
-  if (result == m7100::NoError && !WriteBytesSafely(path, bytes)) result = m7100::Write;
+  CString text, logText;
+  text.Format(L"%s (%s)", g_TextsMessages.ErrSaveImage, path);
+  logText.Format(L"Error while saving image (%s)", path);
+  const int result = RecordBytes(record_, bytes);
+  // The disc's own reason: a full disc or a read-only folder is told as such.
+  if (result == m7100::NoError && !WriteBytesSafely(path, bytes)) throw UtilsErrorWinError::FromLastError(text, logText);
   try {
     ThrowIfError(result);
   } catch (const UtilsError& e) {
-    CString text, logText;
-    text.Format(L"%s (%s)", g_TextsMessages.ErrSaveImage, path);
-    logText.Format(L"Error while saving image (%s)", path);
     throw UtilsError::Wrap(text, logText, e);
   }
 }

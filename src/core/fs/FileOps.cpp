@@ -1028,7 +1028,10 @@ Ret CopyFileSafe(const std::wstring& source, const std::wstring& target, ILongPr
     NotifyCopied(listener, source);
     if (PutCopyInPlace(temp, target)) result = m7100::NoError;
   }
+  // The clearing of the ".tmp" asks the disc again: the caller still reads the copy's reason.
+  const DWORD reason = ::GetLastError();
   RecoverSafeCopy(target);
+  if (result != m7100::NoError) ::SetLastError(reason);
   return result;
 }
 

@@ -37,6 +37,7 @@
 #include "settings/texts/TextsCommon.h"
 #include "settings/texts/TextsMeasurement.h"
 #include "settings/texts/TextsMenus.h"
+#include "settings/CatalogueTextHelpers.h"
 #include "settings/texts/TextsMessages.h"
 #include "shell/ScreenModulProject.h"
 
@@ -610,13 +611,17 @@ void ScreenModulAnalyser::InvertSelectedRecords() {
   // let go of them for the write and read them again after it, also after a failure.
   core_.ReleaseReferenceData();
   const InvertRecordsResult result = InvertRecordsOfFile(path, item->node.measurement.definition, item->id);
+  const DWORD reason = ::GetLastError();
   core_.LoadReferenceData();
   graphWnd_->ReloadBuffers();
   switch (result) {
     case InvertRecordsResult::kInverted: break;
     case InvertRecordsResult::kReadFailed: ShowMessage(g_TextsMessages.ErrReadFile, CString(path)); break;
     case InvertRecordsResult::kCountsDontFit: ShowMessage(g_TextsMessages.ErrReadFile, CString(path)); break;
-    case InvertRecordsResult::kWriteFailed: ShowMessage(g_TextsMessages.ErrWriteFile, CString(path)); break;
+    case InvertRecordsResult::kWriteFailed:
+      // The old records stay; the disc's own reason tells why.
+      ShowMessage(g_TextsMessages.ErrWriteFile, CString(path) + L"\n" + PathFailureReason(path, reason, true));
+      break;
   }
 }
 

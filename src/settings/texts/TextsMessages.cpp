@@ -205,6 +205,7 @@ void TextsMessages::BindTexts() {
   TextSection::Add(TriggerControledError, L"TriggerControledError", L"Trigger required");
   TextSection::Add(NoMeasurableGraph, L"NoMeasurableGraph", L"Nothing to Meas");
   TextSection::Add(ProjectNotOpened, L"ProjectNotOpened", L"Project could not be opened.");
+  TextSection::Add(PageNotOpened, L"PageNotOpened", L"%s could not be opened.");
   TextSection::Add(SensorDifference, L"SensorDifference", L"Difference between sensors in route and instrument");
   TextSection::Add(MeasContainsData, L"MeasContainsData", L"Meas already contains data");
   TextSection::Add(MeasPlaceContainsData, L"MeasPlaceContainsData", L"Meas point already contains data");

@@ -137,6 +137,7 @@ class TextsMessages : public TextSection {
   CString TriggerControledError;
   CString NoMeasurableGraph;
   CString ProjectNotOpened;
+  CString PageNotOpened;
   CString SensorDifference;
   CString MeasContainsData;
   CString MeasPlaceContainsData;

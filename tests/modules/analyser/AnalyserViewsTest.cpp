@@ -14,6 +14,9 @@
 #include "controls/entry/TypedNumbers.h"
 #include "controls/entry/CTextEditDlg.h"
 #include "AnalyserPageScene.h"
+#include "common/SaveSweepChecks.h"
+#include "common/SeenBoxes.h"
+#include "platform/base/FaultHooks.h"
 #include "StoredRecords.h"
 #include "modules/analyser/AnalyserMenus.h"
 #include "controls/dialogs/CMsgDlg.h"
@@ -761,24 +764,31 @@ TEST_F(AnalyserViews, ClearLastDataDropsTheNewestRecordAfterYes) {
 // graphs again: no record is lost, in the actual view (also after a visit to the trend) and in
 // the trend view, whose buffers hold the file open. The spectrum's file holds three records of
 // complex pairs (real parts, then imaginary parts).
-TEST_F(AnalyserViews, InvertingRecordsKeepsEveryRecord) {
-  const std::wstring folder = AppPaths::Get().AnalyserDir;
-  const std::wstring path = MakeItemDataFilePath((fs::path(folder) / "Set01").wstring(), 2);
+// The spectrum's data file of Set01 with three records of 3 + 4i; the offsets of their
+// payloads.
+std::vector<std::int64_t> WriteThreeSpectra(const std::wstring& path) {
   fs::create_directories(fs::path(path).parent_path());
   std::vector<std::int64_t> payloads;
   for (std::uint32_t time : {10u, 20u, 30u}) {
     m7100::StreamFile file;
-    ASSERT_TRUE(file.OpenAppend(path.c_str()));
+    EXPECT_TRUE(file.OpenAppend(path.c_str()));
     MeasHeader header;
     header.itemId = 2;
     header.time = pm::test::Time(time);
     header.valueCount = 2;
     header.payloadSize = 32;
     MeasDef def = pm::test::Set01()[1].node.measurement.definition;
-    ASSERT_NE(AppendDataRecord(file, header, def, {}, {}), 0u);
+    EXPECT_NE(AppendDataRecord(file, header, def, {}, {}), 0u);
     payloads.push_back(file.Size());
-    for (double x : {3.0, 0.5, 4.0, 0.0}) ASSERT_TRUE(file.WriteDouble(x));
+    for (double x : {3.0, 0.5, 4.0, 0.0}) EXPECT_TRUE(file.WriteDouble(x));
   }
+  return payloads;
+}
+
+TEST_F(AnalyserViews, InvertingRecordsKeepsEveryRecord) {
+  const std::wstring folder = AppPaths::Get().AnalyserDir;
+  const std::wstring path = MakeItemDataFilePath((fs::path(folder) / "Set01").wstring(), 2);
+  const std::vector<std::int64_t> payloads = WriteThreeSpectra(path);
   // The newest record's first pair.
   const auto newest = [&] {
     m7100::StreamFile file;
@@ -824,6 +834,62 @@ TEST_F(AnalyserViews, InvertingRecordsKeepsEveryRecord) {
       EXPECT_TRUE(buffer->SelectRecord(2));
     }
   }
+}
+
+// The commands of the analyser's views that write, each with a disc that refuses it: the box
+// says what was not saved and why, nothing says "saved", the files stay as they were, and the
+// page answers keys afterwards (F8 opens its main menu, Escape leaves it).
+TEST_F(AnalyserViews, EveryCommandOfTheViewsTheDiscRefusesIsToldAndLeavesTheOldFiles) {
+  const std::wstring folder = AppPaths::Get().AnalyserDir;
+  const std::wstring path = MakeItemDataFilePath((fs::path(folder) / "Set01").wstring(), 2);
+  WriteThreeSpectra(path);
+  Enter(1, L"Set01");
+  struct Run {
+    const char* command;  // the row of the sweep's table (SaveSweepTable.cpp)
+    std::function<void()> give;
+    std::wstring what;  // the file the box names
+  };
+  const std::vector<Run> runs = {
+      {"Invert records of an item",
+       [&] {
+         ASSERT_TRUE(SelectGraphOf(*Page().GetGraphWindow(), 2));
+         CString text;
+         Page().OnToolsMenu(0, kToolInvert, text);
+       },
+       fs::path(path).filename().wstring()},
+  };
+  const std::vector<fs::path> watched{fs::path(folder) / "Set01"};
+  for (const Run& run : runs) {
+    for (const pm::test::FileFault fault : pm::test::kFileFaults) {
+      SCOPED_TRACE(std::string(run.command) + ", fault " + std::to_string(static_cast<int>(fault)));
+      const auto before = pm::test::FilesUnder(watched);
+      std::vector<pm::test::SeenBox> boxes;
+      pm::test::ScriptBoxes(ui, boxes);
+      pm::FaultScope faults;
+      for (auto step : {pm::test::FileStep::Write, pm::test::FileStep::Copy, pm::test::FileStep::Rename,
+                        pm::test::FileStep::MakeFolder})
+        pm::test::FailFileStep(step, fault);
+      run.give();
+      ui.RunUntilIdle();
+      pm::ResetFaults();
+      EXPECT_EQ(ui.ScriptLeft(), 0u) << "no box came";
+      ASSERT_EQ(boxes.size(), 1u);
+      const std::wstring all = boxes[0].All();
+      EXPECT_TRUE(pm::test::TellsTheFault(all, fault)) << Narrow(all);
+      EXPECT_NE(all.find(run.what), std::wstring::npos) << Narrow(all);
+      EXPECT_FALSE(pm::test::SaysSaved(all)) << Narrow(all);
+      EXPECT_EQ(pm::test::CodeNamesIn(all), "") << Narrow(all);
+      EXPECT_EQ(pm::test::FilesUnder(watched), before);
+      // The page answers keys where the box left it.
+      ui.PostKey(VK_F8);
+      ui.RunUntilIdle();
+      EXPECT_NE(Page().GetMenuList(), nullptr) << "F8 opened no menu";
+      ui.PostKey(VK_ESCAPE);
+      ui.RunUntilIdle();
+      EXPECT_EQ(Page().GetMenuList(), nullptr) << "Escape left the menu open";
+    }
+  }
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 
 // The typed speed (in the configured unit) becomes the set's entered speed; Cancel keeps
