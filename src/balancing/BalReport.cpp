@@ -233,6 +233,10 @@ void BalReport::ScanTemplate(char c) {
 std::string BalReport::WriteUnicodeText(const CString& text) {
   std::string out;
   for (char16_t unit : pm::WideToUtf16(text.str())) {
+    if (unit == u'\n') {
+      out += "\\line ";
+      continue;
+    }
     out += "\\u";
     out += std::to_string(static_cast<unsigned>(unit));
     out += '?';
@@ -570,6 +574,8 @@ CString BalReport::FormatMassPair(int run, int plane) const {
   } else {
     text.Format(L"%s %s, %s%s", mass(split.mass), unit, FormatPhase(split.angle), AngleSense());
   }
+  // Under the masses, as the page says it: a negative half is no misprint.
+  if (!split.EnclosesCorrection()) text += L"\n" + g_TextsBalancer.SplitNotEnclosed;
   return text;
 }
 

@@ -58,6 +58,7 @@ class BalReport {
   // ("\\pngblip") that word processors read in place of the enhanced and Windows metafile
   // groups. Goal sizes are in twips.
   static std::string WriteHex(const std::string& bytes);
+  // Every UTF-16 unit as "\\u<n>?", a line break as "\\line ".
   static std::string WriteUnicodeText(const CString& text);
   static std::string WritePngPicture(const std::string& png, int goalWidth, int goalHeight);
   static std::string WriteEmfPicture(const std::string& png, int goalWidth, int goalHeight);

@@ -110,7 +110,10 @@ void Copy::CopyItem(const std::wstring& source, const std::wstring& target) {
   } else if (IsFile(source)) {
     ThrowIfError(DeleteFileSafe(target));
     ThrowIfError(CopyFileNew(source, target, this));
-    ThrowIfError(RestoreErrFile(target));
+    // The name was free, so an old file beside it under ".err" is what an interrupted
+    // delete set aside: the copy just made wins, and the old one goes before the next
+    // repair listing could put it back over the copy.
+    ThrowIfError(DropErrFile(target));
   } else {
     ThrowIfError(PrepareTargetDir(target));
     ThrowIfError(CopyDir(source, target, this));

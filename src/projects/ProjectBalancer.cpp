@@ -1,6 +1,7 @@
 // The balancer job file: opening, saving, the channel table and the file-level helpers.
 #include "projects/ProjectBalancer.h"
 
+#include <cmath>
 #include <string>
 
 #include "core/fs/FileOps.h"
@@ -34,6 +35,13 @@ bool EndsInsideData(m7100::Stream& stream) {
 
 BalancerSplitCorrection::BalancerSplitCorrection() {
   mass = angle = angle1 = angle2 = mass1 = mass2 = m7100::UndefinedValue();
+}
+
+bool BalancerSplitCorrection::EnclosesCorrection() const {
+  if (kind == Plain) return true;
+  const auto present = [](double x) { return m7100::IsDefined(std::fabs(x)); };
+  const auto sameSide = [&](double part) { return !present(part) || !present(mass) || part * mass >= 0; };
+  return sameSide(mass1) && sameSide(mass2);
 }
 
 bool BalancerChannelEntry::Write(m7100::Stream& stream) const {

@@ -61,6 +61,12 @@ struct BalancerSplitCorrection {
   double mass2;
 
   BalancerSplitCorrection();
+  // Whether both halves of a split take the side of the correction (a half of 0 included;
+  // a correction by removal is a negative mass: its halves are negative too); a plain
+  // weight always does.
+  // Two places that do not enclose the correction give one half the opposite sign: a mass
+  // on the opposite side.
+  bool EnclosesCorrection() const;
 };
 
 // The polar plot's series of run vectors; it belongs to the balancing screens.

@@ -29,12 +29,7 @@ void Log(const wchar_t* text) { MainLog.WriteLog(Logger::kDefaultLevel, text); }
 }  // namespace
 
 bool IsTypedProjectName(const CString& name) {
-  const std::wstring text = name.str();
-  if (text.empty() || static_cast<int>(text.size()) > ScreenModulProject::kMaxNameLength) return false;
-  for (wchar_t c : text) {
-    if (c < 0x20) return false;
-  }
-  return text.find_first_of(ScreenModulProject::kNameExcluded) == std::wstring::npos;
+  return name.GetLength() <= ScreenModulProject::kMaxNameLength && IsValidBaseName(name.str());
 }
 
 ScreenModulProject::ScreenModulProject() = default;

@@ -83,9 +83,9 @@ int ClearTextCallback(CString& text);
 // Yes and No; true for Yes.
 bool ConfirmForProjects(const CString& verb, const CString& countFormat, const std::vector<std::wstring>& names);
 
-// A typed project name a folder can carry: not empty, at most kMaxNameLength characters,
-// no control character and none of kNameExcluded (a keyboard beside the entry keys can
-// still type them, the dot among them).
+// A typed project name a folder can carry: a base name (IsValidBaseName: no control
+// character, C0, DEL or C1, and none of kNameExcluded, which a keyboard beside the entry
+// keys can still type, the dot among them) of at most kMaxNameLength characters.
 bool IsTypedProjectName(const CString& name);
 
 // The answer of a name action that asks the name again without a message (it told its own failure).

@@ -18,6 +18,7 @@
 #include "projects/ProjectBalancer.h"
 #include "settings/InstrumentGlobals.h"
 #include "settings/TextCatalogue.h"
+#include "settings/texts/TextsBalancing.h"
 #include "texts/ValueFormatters.h"
 
 namespace pm::test {
@@ -277,6 +278,56 @@ std::wstring Unescape(const std::string& rtf) {
   for (std::size_t at = rtf.find("\\u"); at != std::string::npos; at = rtf.find("\\u", at + 1))
     text += static_cast<wchar_t>(std::stoul(rtf.substr(at + 2)));
   return text;
+}
+
+// A weight split onto two angles that do not enclose the correction gives one half a negative
+// mass, a mass on the opposite side; the report says so under the masses, in the words the
+// page shows. A pair that encloses the correction has no note.
+TEST_F(BalReportTest, ASplitThatDoesNotEncloseTheCorrectionCarriesThePagesNote) {
+  BalancerSplitCorrection plain;
+  ASSERT_TRUE(project.GetSplitCorrection(2, 0, plain));
+  ASSERT_EQ(plain.kind, BalancerSplitCorrection::Plain);
+  const std::string note = "\\line " + Esc(g_TextsBalancer.SplitNotEnclosed.str());
+  struct Case {
+    const char* what;
+    double from, to;  // degrees from the correction's angle
+    bool encloses;
+  };
+  const Case cases[] = {{"a pair on both sides", -20, 20, true},
+                        {"a pair on one side", 30, 90, false},
+                        {"the same pair the other way round", 90, 30, false},
+                        {"one half on the correction", 0, 60, true}};
+  const std::string templates = std::string(PM_SOURCE_DIR) + "/data/KT9template";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    project.SetRunRange(2, 0, plain.angle + c.from, plain.angle + c.to);
+    BalancerSplitCorrection split;
+    ASSERT_TRUE(project.GetSplitCorrection(2, 0, split));
+    ASSERT_EQ(split.kind, BalancerSplitCorrection::Angles);
+    BalReport report;
+    report.SetTemplateFolders(dir.WFile(L"none"), std::filesystem::path(templates).wstring());
+    ASSERT_TRUE(report.Write(dir.WFile(L"reports"), project));
+    const std::string written = ReadFileBytes(dir.File("reports/Rotor.rtf"));
+    const std::size_t at = written.find(note);
+    if (c.encloses) {
+      EXPECT_EQ(at, std::string::npos);
+      continue;
+    }
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(written.find(note, at + 1), std::string::npos) << "only the split of run 2, plane 1";
+    // The masses stand before the note in the same cell: "(m1 g, a1...), (m2 g, a2...)".
+    const std::size_t cell = written.rfind("\\cell", at);
+    ASSERT_NE(cell, std::string::npos);
+    const std::wstring masses = Unescape(written.substr(cell, at - cell));
+    std::vector<double> read;
+    for (std::size_t open = masses.find(L'('); open != std::wstring::npos; open = masses.find(L'(', open + 1))
+      read.push_back(std::wcstod(masses.c_str() + open + 1, nullptr));
+    ASSERT_EQ(read.size(), 2u) << pm::WideToUtf8(masses);
+    EXPECT_NEAR(read[0], split.mass1, 0.005 * std::abs(split.mass1));
+    EXPECT_NEAR(read[1], split.mass2, 0.005 * std::abs(split.mass2));
+    EXPECT_LT(std::min(read[0], read[1]), 0.0) << pm::WideToUtf8(masses);
+    EXPECT_GT(std::max(read[0], read[1]), 0.0) << pm::WideToUtf8(masses);
+  }
 }
 
 // The report's numbers read back as the physics give them, in every unit a user can choose

@@ -307,6 +307,31 @@ TEST(FileOpsRename, RestoreErrFilePutsBackOnlyAFile) {
   EXPECT_TRUE(fs::is_symlink(dir.File("J4.err")));
 }
 
+// A copy that took a free name clears the old file an interrupted delete set aside
+// beside it; what is no such file stays, as for the put-back.
+TEST(FileOpsRename, DropErrFileClearsOnlyAFile) {
+  TempDir dir;
+  MakeTree(dir.path(), {{"J1", "new"},
+                        {"J1.err", "old"},
+                        {"J2", "new"},
+                        {"J2.err/photo.jpg", "a picture"},
+                        {"elsewhere", "e"}});
+  fs::create_symlink(dir.File("elsewhere"), dir.File("J3.err"));
+  for (const wchar_t* name : {L"J1", L"J2", L"J3", L"J4"}) {
+    EXPECT_EQ(DropErrFile(dir.WFile(name)), m7100::NoError) << pm::WideToUtf8(name);
+  }
+  EXPECT_EQ(ReadFileBytes(dir.File("J1")), "new");
+  EXPECT_FALSE(PathThere(dir.File("J1.err")));
+  EXPECT_EQ(ReadFileBytes(dir.File("J2.err/photo.jpg")), "a picture");
+  EXPECT_TRUE(fs::is_symlink(dir.File("J3.err")));
+  EXPECT_EQ(ReadFileBytes(dir.File("elsewhere")), "e");
+  pm::test::WriteFileBytes(dir.File("J1.err"), "old");
+  pm::FaultScope faults;
+  pm::FailCall("DeleteFileW", 1, ERROR_ACCESS_DENIED, 1);
+  EXPECT_EQ(DropErrFile(dir.WFile(L"J1")), m7100::Write);
+  EXPECT_EQ(ReadFileBytes(dir.File("J1")), "new");
+}
+
 TEST(FileOpsRename, RenamesAcrossDevicesFailWith24) {
   TempDir dir;
   MakeTree(dir.path(), {{"a", "1"}, {"b.tmp", "2"}, {"c", "3"}, {"c.err", "4"}});

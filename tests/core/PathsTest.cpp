@@ -7,6 +7,7 @@
 #include "common/TempDir.h"
 #include "core/fs/PathText.h"
 #include "core/fs/Paths.h"
+#include "platform/base/CodePage.h"
 #include "platform/base/FileFind.h"
 #include "platform/base/TextCodec.h"
 
@@ -243,6 +244,9 @@ TEST(PathsNames, StrippingLeavesANameThatCannotLeaveItsFolder) {
       {std::wstring(L"t\x01") + L"a\tb\x1f\n", L"tab"},
       {L"Lager \u00e9 2.1", L"Lager \u00e9 21"},
       {L"..", L""},
+      {L"Pump\x7f" L"3", L"Pump3"},  // DEL and the C1 controls, as the name check refuses them
+      {L"\x80" L"Fan\x85" L"\x9f", L"Fan"},
+      {L"a\xa0" L"b", L"a\xa0" L"b"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("name '" + Narrow(c.name) + "'");
@@ -252,6 +256,23 @@ TEST(PathsNames, StrippingLeavesANameThatCannotLeaveItsFolder) {
       EXPECT_TRUE(IsValidBaseName(stripped));
     }
   }
+}
+
+// A name decoded from code page 1252 keeps every character the page defines on the bytes
+// 0x80-0x9F (the euro sign, the quotes, the dashes); only the five bytes it leaves undefined,
+// which decode to C1 controls, are taken out.
+TEST(PathsNames, StrippingKeepsThePrintableCharactersOfCodePage1252) {
+  std::string bytes = "Lager_";
+  for (int b = 0x80; b <= 0x9f; ++b) bytes += static_cast<char>(b);
+  std::wstring decoded;
+  ASSERT_TRUE(pm::DecodeCodePage(1252, bytes, decoded));
+  std::wstring expected;
+  for (wchar_t c : decoded)
+    if (c < 0x80 || c > 0x9f) expected += c;
+  EXPECT_EQ(expected.size(), 6u + 27u) << "27 characters defined, 5 left undefined";
+  const std::wstring stripped = StripNameForbidden(decoded);
+  EXPECT_EQ(stripped, expected);
+  EXPECT_TRUE(IsValidBaseName(stripped));
 }
 
 TEST(PathsNames, BlankTestsOnCharacterCounts) {

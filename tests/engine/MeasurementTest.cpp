@@ -424,6 +424,41 @@ TEST_F(DemoNumbersTest, TheTextExportHoldsTheSpeed) {
   EXPECT_NEAR(std::stod(text), measured, 1e-5 * measured);
 }
 
+// The text export of a speed holds the value the page shows: the speed in the measurement's own unit, for every
+// unit a speed is measured in, with "csv in view unit" on or off. A speed has no view unit of its own beside the
+// measurement's (no detection, no decibel scale), so the setting leaves it as measured. A 25 Hz tone is 25 Hz,
+// 25 RPS, 25 CPS, 1500 RPM and 1500 CPM.
+TEST_F(DemoNumbersTest, TheTextExportOfASpeedIsInTheUnitItIsShownInWhateverTheViewUnitSetting) {
+  struct Case {
+    m7100::Unit unit;
+    double perHertz;
+  };
+  const Case cases[] = {{m7100::kUnitHz, 1.0},
+                        {m7100::kUnitRpm, 60.0},
+                        {m7100::Unit(15, m7100::kNoPrefix), 1.0},
+                        {m7100::kUnitCpm, 60.0},
+                        {m7100::kUnitCps, 1.0}};
+  UseSteadyTone(25.0, 2.0);
+  for (const bool inViewUnit : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "unit " << c.unit.id << ", csv in view unit " << inViewUnit);
+      globals.csvInViewUnit = inViewUnit;
+      pm::test::TempDir dir;
+      exportFolder = dir.wpath();
+      auto speed = Buffer(8, kMeasSpeed, 0, [&](MeasDef& def) { EXPECT_TRUE(def.SetUnit(&c.unit)); });
+      Run({speed.get()});
+      ASSERT_TRUE(speed->IsFinal());
+      EXPECT_EQ(speed->GetCurrentMeasDef().GetUnitOrDefault(), c.unit);
+      const double shown = static_cast<m7100::DataBufferStatic&>(*speed).GetValue();
+      const double expected = 25.0 * c.perHertz;
+      EXPECT_NEAR(shown, expected, 1e-3 * expected);
+      const std::string text = pm::test::ReadFileBytes(dir.File("00008.txt"));
+      ASSERT_EQ(text.size(), 33u) << text;
+      EXPECT_NEAR(std::stod(text), shown, 1e-5 * shown);
+    }
+  }
+}
+
 // What a new work folder demonstrates starts at once on the board profile's 25 Hz tone of 2 V (20 g), beside the
 // first extra profile's 157 Hz of 0.075 V (0.75 g); the second extra profile's ultrasound tone lies above half of
 // this rate and is kept out. The extra tone is gentle enough that the sum crosses zero upwards once per turn of the

@@ -32,7 +32,7 @@ const std::set<std::string> kFileWrites = {
     "CopyFileSafe", "CopyFileW", "CopyFileWithFlags", "CreateDirOrThrow", "CreateDirThrowing", "CreateDirTree",
     "CreateDirectoryOrThrow", "CreateDirectoryW", "CreateEmptyFile", "CreateFileIn", "CreateFileW", "DeleteDir",
     "DeleteDirSafe", "DeleteEmptyDir", "DeleteErrorMarker", "DeleteFileIn", "DeleteFileProgress", "DeleteFileSafe",
-    "DeleteFileW", "DeletePath", "DeletePathPlain", "DeletePathThrowing", "EnsureDir", "EnsureDirCode",
+    "DeleteFileW", "DeletePath", "DeletePathPlain", "DeletePathThrowing", "DropErrFile", "EnsureDir", "EnsureDirCode",
     "MakeFolderWhole", "MoveFileExW", "MoveFileOrThrow", "PrepareTargetDir", "PutSetAsideFolder", "RemoveDirectoryW",
     "RemoveEmptyDirs", "RenameWithSuffix", "RenameWithoutSuffix", "ReplaceFilesTogether", "ReplaceFolderWhole",
     "RestoreErrFile", "SafeSaveFile", "SafeSaveFileWith", "SafeSaveUtf16Text", "SetEndOfFile",

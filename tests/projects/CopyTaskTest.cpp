@@ -192,6 +192,53 @@ TEST_F(CopyTaskTest, AReplacedFileLeavesNoSetAsideOldCopyToComeBack) {
   EXPECT_GE(kills, 4u);
 }
 
+// A copy to a free name beside an old "<name>.err" file (a whole old target that an
+// interrupted delete set aside) keeps the copy just made: the old file never comes back
+// over it, now or at the next repair listing. Killed at each call, the next start finds
+// the old content or the new one; a user's folder of that name stays untouched.
+TEST_F(CopyTaskTest, ACopyToAFreeNameBesideASetAsideOldFileKeepsTheNewCopy) {
+  const std::string fresh = "the new job, longer than any old one";
+  const auto copy = [](const std::string& root) {
+    fstask::Copy job(false, false, false, {{pm::Utf8ToWide(root + "/job.bal"), pm::Utf8ToWide(root + "/dst/job.bal")}});
+    const bool asked = !Answering().Run(job, {}).empty();
+    return !asked && ReadFileBytes(root + "/dst/job.bal") == "the new job, longer than any old one";
+  };
+  TempDir runs(TempDir::Place::Memory);
+  const unsigned kills = pm::test::KillAtEachCall(
+      runs.path(),
+      [&](const std::string& root) {
+        pm::test::MakeTree(root, {{"job.bal", fresh}, {"dst/", ""}, {"dst/job.bal.err", "the old job"}});
+      },
+      copy,
+      [&](const pm::test::KillRun& run) {
+        const std::string where = run.killedAt ? "killed before call " + std::to_string(run.killedAt) : "completed";
+        const std::string target = run.root + "/dst/job.bal";
+        if (run.killedAt == 0) {
+          EXPECT_EQ(ReadFileBytes(target), fresh) << where;
+          EXPECT_FALSE(std::filesystem::exists(target + ".err")) << where;
+        }
+        std::vector<WIN32_FIND_DATAW> listing;
+        ASSERT_EQ(ListFolderRepair(listing, pm::Utf8ToWide(run.root + "/dst"), L"*"), m7100::NoError) << where;
+        const std::string repaired = ReadFileBytes(target);
+        if (run.killedAt == 0) {
+          EXPECT_EQ(repaired, fresh) << where << ": the repair listing put the old file back";
+        } else {
+          EXPECT_TRUE(repaired == "the old job" || repaired == fresh) << where << ": \"" << repaired << "\"";
+        }
+        EXPECT_FALSE(std::filesystem::exists(target + ".err")) << where;
+      });
+  EXPECT_GE(kills, 4u);
+
+  SetUpFolders();
+  WriteFileBytes(Source("job.bal"), fresh);
+  std::filesystem::create_directories(Target("job.bal.err"));
+  WriteFileBytes(Target("job.bal.err/photo.jpg"), "the user's");
+  fstask::Copy job(false, false, false, {{W(Source("job.bal")), W(Target("job.bal"))}});
+  EXPECT_TRUE(Answering().Run(job, {}).empty());
+  EXPECT_EQ(ReadFileBytes(Target("job.bal")), fresh);
+  EXPECT_EQ(ReadFileBytes(Target("job.bal.err/photo.jpg")), "the user's");
+}
+
 TEST_F(CopyTaskTest, RenameAsksAgainAboutTheNewNameWhenThatExistsToo) {
   SetUpFolders();
   WriteFileBytes(Source("a"), "data");

@@ -1106,26 +1106,50 @@ Ret RenameWithoutSuffix(const std::wstring& path, const std::wstring& suffix) {
   return m7100::move_file(nullptr, path, plain) ? m7100::NoError : m7100::Write;
 }
 
+namespace {
+
+// Whether a file that a delete or a copy of a file set aside stands under the path.
+// Only a file is one. A link is damage and a folder is somebody else's (or the
+// program's own folder being removed, which its repair finishes): it stays where it
+// is (logged), and the name counts as free.
+Presence SetAsideFileAt(const std::wstring& deleting) {
+  const Presence presence = PresenceOf(deleting);
+  if (presence != Presence::Present) return presence;
+  if (m7100::is_link(deleting)) {
+    LogLinkLeft(deleting);
+    return Presence::Missing;
+  }
+  if (m7100::is_dir(deleting)) {
+    MainLog.WriteLog(0, L"%s is a folder, not a file set aside: left as it is", deleting);
+    return Presence::Missing;
+  }
+  return Presence::Present;
+}
+
+}  // namespace
+
 Ret RestoreErrFile(const std::wstring& path) {
   const std::wstring deleting = path + kDeletingSuffix;
-  switch (PresenceOf(deleting)) {
+  switch (SetAsideFileAt(deleting)) {
     case Presence::Missing: return m7100::NoError;
     case Presence::Unknown: return m7100::Write;
     case Presence::Present: break;
   }
-  // Only a file is what a delete or a copy of a file set aside there. A link is damage
-  // and a folder is somebody else's (or the program's own folder being removed, which
-  // its repair finishes): it stays where it is, and the name stays free for the copy.
-  if (m7100::is_link(deleting)) {
-    LogLinkLeft(deleting);
-    return m7100::NoError;
-  }
-  if (m7100::is_dir(deleting)) {
-    MainLog.WriteLog(0, L"%s is a folder, not a file set aside: left as it is", deleting);
-    return m7100::NoError;
-  }
   // Back under its name only for good: a power cut must not take the rename back.
   if (!m7100::move_file(nullptr, deleting, path) || !m7100::sync_parent(nullptr, path)) return m7100::Write;
+  return m7100::NoError;
+}
+
+Ret DropErrFile(const std::wstring& path) {
+  const std::wstring deleting = path + kDeletingSuffix;
+  switch (SetAsideFileAt(deleting)) {
+    case Presence::Missing: return m7100::NoError;
+    case Presence::Unknown: return m7100::Write;
+    case Presence::Present: break;
+  }
+  // Gone for good before the copy counts as done: the next repair listing would put it
+  // back over the copy.
+  if (!DeleteIfPresent(deleting) || !m7100::sync_parent(nullptr, path)) return m7100::Write;
   return m7100::NoError;
 }
 

@@ -230,6 +230,10 @@ m7100::Ret RenameWithoutSuffix(const std::wstring& path, const std::wstring& suf
 // syncs the folder; 0 or 24. A folder or a link under that name is not a file the
 // program set aside: it stays where it is (logged), with 0.
 m7100::Ret RestoreErrFile(const std::wstring& path);
+// Deletes a file under path + ".err" once a new copy holds the path (the copy wins over
+// an old file an interrupted delete set aside), and syncs the folder; 0 or 24. A folder
+// or a link under that name stays, as for RestoreErrFile.
+m7100::Ret DropErrFile(const std::wstring& path);
 
 // Listings: the find data of each entry in search order; "." and "..", and a name holding
 // a separator of either kind (which a path would read as several), are left out.

@@ -33,6 +33,10 @@ std::wstring JoinParts(std::initializer_list<const std::wstring*> parts) {
 
 bool IsBlank(wchar_t c) { return std::iswspace(static_cast<wint_t>(c)) != 0; }
 
+// C0, DEL and the C1 code points. The printable characters that code page 1252 puts on
+// the bytes 0x80-0x9F (the euro sign, the typographic quotes) decode outside them.
+bool IsControlChar(wchar_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
 bool IsAllBlankText(const std::wstring& text) {
   for (wchar_t c : text)
     if (!IsBlank(c)) return false;
@@ -47,7 +51,7 @@ bool IsValidName(const std::wstring& name, const wchar_t* forbidden) {
   if (name.back() == L'.' || IsBlank(name.back())) return false;
   if (pm::WideToUtf8(name).size() > kMaxNameBytes) return false;
   for (wchar_t c : name)
-    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return false;
+    if (IsControlChar(c)) return false;
   return name.find_first_of(forbidden) == std::wstring::npos;
 }
 
@@ -143,7 +147,7 @@ std::wstring StripNameForbidden(const std::wstring& name) {
   std::wstring out;
   out.reserve(name.size());
   for (wchar_t c : name) {
-    if (c >= 0x20 && std::wcschr(kBaseNameForbidden, c) == nullptr) out += c;
+    if (!IsControlChar(c) && std::wcschr(kBaseNameForbidden, c) == nullptr) out += c;
   }
   return out;
 }

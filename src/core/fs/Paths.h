@@ -92,8 +92,10 @@ bool IsValidBaseName(const std::wstring& name);
 // The same, except that "." is allowed inside the name; it must not be the first
 // character that is not white space.
 bool IsValidFileName(const std::wstring& name);
-// The name without control characters and without . / \ | ? * < > : and the double quote,
-// so that a name taken from stored data cannot leave the folder it is joined to.
+// The name without control characters (C0, DEL, C1) and without . / \ | ? * < > : and the
+// double quote, so that a name made from stored data for a new file cannot leave the
+// folder it is joined to and passes IsValidBaseName when not empty. Never used to find a
+// stored name again: a name decoded from an undefined byte of code page 1252 loses it.
 std::wstring StripNameForbidden(const std::wstring& name);
 // True when the first of the count characters that is not white space equals c; false
 // when all are white space. A null pointer or a count below 1 holds no characters.

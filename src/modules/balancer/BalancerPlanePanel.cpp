@@ -214,13 +214,6 @@ void BalancerPlanePanel::SetNumber(int row, double value, int decimals) {
   display.SetValue(text);
 }
 
-bool BalancerPlanePanel::SplitEnclosesCorrection(const BalancerSplitCorrection& split) {
-  if (split.kind == BalancerSplitCorrection::Plain) return true;
-  // A correction by removal is a negative mass: its halves are negative too.
-  const auto sameSide = [&](double part) { return !Present(part) || !Present(split.mass) || part * split.mass >= 0; };
-  return sameSide(split.mass1) && sameSide(split.mass2);
-}
-
 int BalancerPlanePanel::TrialPosition(double angle, int positions) {
   if (positions <= 0 || !Present(angle)) return 0;
   // The stored angle of a typed position may lie a rounding error below its position.
@@ -322,7 +315,7 @@ void BalancerPlanePanel::UpdateResultRows(const BalancerCore& core) {
       }
       show(whereRows[i], where + suffix, value, positions ? CString() : sense);
     }
-    if (!SplitEnclosesCorrection(split)) splitNote_ = g_TextsBalancer.SplitNotEnclosed;
+    if (!split.EnclosesCorrection()) splitNote_ = g_TextsBalancer.SplitNotEnclosed;
   } else {
     show(kMass, mass, CString(), massUnit);
     SetNumber(kMass, valid ? split.mass : NAN, 3);

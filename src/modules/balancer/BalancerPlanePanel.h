@@ -89,9 +89,6 @@ class BalancerPlanePanel {
   static CString FormatAverages(int done, int wanted);
   // The length along the rim from 0 to the angle the shorter way round, in the radius' unit.
   static double ArcLength(double angle, double radius);
-  // Whether a weight split onto two positions lies between them: both masses on the side
-  // of the correction (a mass of 0 included). True for a weight that is not split.
-  static bool SplitEnclosesCorrection(const BalancerSplitCorrection& split);
   // The one-based fixed position of a weight at the angle; 0 for no angle or positions.
   static int TrialPosition(double angle, int positions);
 

@@ -22,6 +22,7 @@
 #include "files/MeasurementSetup.h"
 #include "modules/analyser/AnalyserMenus.h"
 #include "modules/analyser/MeasSetupDialogSeam.h"
+#include "settings/texts/TextsMessages.h"
 
 namespace {
 
@@ -198,6 +199,33 @@ TEST_F(AnalyserItems, TheNameDialogRefusesUsedNamesLeavesOutCharactersAndCutsLon
   Module(kCmdNewItem);
   EXPECT_EQ(Rows().size(), 4u);
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+// The C1 controls, which the entry takes from a keyboard beside the entry keys (it drops C0
+// and DEL itself), are refused as the file layer's name check refuses them; the printable
+// characters that code page 1252 puts on the same bytes are a name's own.
+TEST_F(AnalyserItems, ANameWithAControlCharacterIsRefused) {
+  OpenRouteAt({L"Pump"});
+  for (const std::wstring& typed : {std::wstring(L"Fan\x80" L"3"), std::wstring(L"Fan\x85" L"3"),
+                                     std::wstring(L"Fan\x9f" L"3")}) {
+    SCOPED_TRACE(Narrow(typed));
+    seen_.clear();
+    const std::size_t rows = Rows().size();
+    Type(typed);  // over the proposal, which the entry shows selected
+    Look();
+    ui.ScriptKey(VK_RETURN);
+    Look();
+    ui.ScriptKey(VK_RETURN);  // OK on the box
+    ui.ScriptKey(VK_ESCAPE);
+    Module(kCmdNewItem);
+    EXPECT_EQ(seen_, (std::vector<std::string>{"entry " + Narrow(typed), "box " + Narrow(g_TextsMessages.InvalidName)}));
+    EXPECT_EQ(Rows().size(), rows);
+    EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+  }
+  Type(L"Fan \u20ac\u201e\u0178");
+  ui.ScriptKey(VK_RETURN);
+  Module(kCmdNewItem);
+  EXPECT_EQ(Page().GetListWindow()->GetCurText(), CString(L"Fan \u20ac\u201e\u0178"));
 }
 
 TEST_F(AnalyserItems, NewAdvancedAsksTheNameAndAddsTheEditedSetup) {

@@ -1634,12 +1634,12 @@ TEST(BalancerSplit, APositionPairThatDoesNotEncloseTheCorrectionIsTold) {
     split.mass = c.mass;
     split.angle = c.angle;
     ASSERT_TRUE(SplitWeight(c.angle, c.mass, c.a1, c.a2, split.mass1, split.mass2));
-    EXPECT_EQ(BalancerPlanePanel::SplitEnclosesCorrection(split), c.encloses) << split.mass1 << " " << split.mass2;
+    EXPECT_EQ(split.EnclosesCorrection(), c.encloses) << split.mass1 << " " << split.mass2;
   }
   BalancerSplitCorrection one;
   one.mass = 5;
   one.angle = 180;
-  EXPECT_TRUE(BalancerPlanePanel::SplitEnclosesCorrection(one));
+  EXPECT_TRUE(one.EnclosesCorrection());
 }
 
 // A run value the run record marks as doubtful (here the trial run's speed away from the nominal speed that run 0
