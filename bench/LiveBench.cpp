@@ -9,10 +9,13 @@
 //   integrating high-pass and the integration's correction in the filter tree). transforms_s is what FFTW's best plan takes for the transforms the processors made, measured
 //   beside them (part of processors_s). realtime_x = seconds of signal per second of all stages. limit_x = the
 //   scene's time over a plain limit computed in the same run: per channel one decimation of the block by the
-//   3:1 table as straight dot products, and per record window, FFTW r2c, power and averaging.
+//   3:1 table as straight dot products, and per record window, FFTW r2c, power and averaging. bits: the widest
+//   vector unit the FIR filters may use (512 or 256; skipped where the processor has no such unit).
 // - BM_FirDecimator: the 3:1 and 2:1 decimating FIRs per kept output, beside a plain AVX2 dot product of the same
 //   taps over the same samples (vs_dot = FIR time over the dot products'), with the FIR's kernel for 512- or
-//   256-bit vectors or the baseline's (bits; skipped where the processor has no such unit).
+//   256-bit vectors or the baseline's (bits; skipped where the processor has no such unit); step:1 runs the
+//   low-pass of a cascade's step (the half-band by 2, the short one by 3) in the place of the full table, as a
+//   decimator whose output only feeds further decimators does, and the dot products over the short taps alone.
 // - BM_IirCascades: one five-section biquad cascade over a block, and four channels' cascades run as lanes
 //   (four_vs_one = the four channels' time over the one's).
 // - BM_SpectrumSetUp: what every measurement start does for each spectrum of the live set, once the previous
@@ -24,6 +27,7 @@
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -223,7 +227,25 @@ class PlainSpectrum {
   fftw_plan plan_ = nullptr;
 };
 
+// The widest FIR kernel for the filters set up while it lives; the widest again afterwards.
+class FirWidth {
+ public:
+  explicit FirWidth(int bits) : ok_(pm::LimitFirVectorWidth(bits) == bits) {}
+  ~FirWidth() { pm::LimitFirVectorWidth(512); }
+  FirWidth(const FirWidth&) = delete;
+  FirWidth& operator=(const FirWidth&) = delete;
+  bool Ok() const { return ok_; }
+
+ private:
+  bool ok_;
+};
+
 void BM_LiveScene(benchmark::State& state) {
+  const FirWidth width(static_cast<int>(state.range(2)));
+  if (!width.Ok()) {
+    state.SkipWithError("no such vector unit");
+    return;
+  }
   LiveScene scene;
   Frames frames;
   for (int c = 0; c < kChannels; ++c) {
@@ -300,26 +322,33 @@ void BM_LiveScene(benchmark::State& state) {
   state.counters["limit_x"] = all / Seconds(limit);
 }
 BENCHMARK(BM_LiveScene)
-    ->ArgNames({"runs", "integrated"})
-    ->Args({1, 0})
-    ->Args({0, 0})
-    ->Args({1, 1})
+    ->ArgNames({"runs", "integrated", "bits"})
+    ->Args({1, 0, 512})
+    ->Args({1, 0, 256})
+    ->Args({0, 0, 512})
+    ->Args({1, 1, 512})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 
 // Decimating FIR per kept output against dot products of the same taps over the same windows.
 void BM_FirDecimator(benchmark::State& state) {
   const int factor = static_cast<int>(state.range(0));
-  const int bits = static_cast<int>(state.range(1));
-  struct Restore {
-    ~Restore() { pm::LimitFirVectorWidth(512); }
-  } restore;
-  if (pm::LimitFirVectorWidth(bits) != bits) {
+  const FirWidth width(static_cast<int>(state.range(1)));
+  if (!width.Ok()) {
     state.SkipWithError("no such vector unit");
     return;
   }
-  const double* taps = factor == 3 ? kDecimateBy3Taps : kDecimateBy2Taps;
+  const bool step = state.range(2) != 0;
+  const double* full = factor == 3 ? kDecimateBy3Taps : kDecimateBy2Taps;
   const int tapCount = factor == 3 ? kDecimateBy3TapCount : kDecimateBy2TapCount;
+  const double* shortTaps = factor == 3 ? kCascadeBy3Taps : kHalfBandTaps;
+  const int shortCount = factor == 3 ? kCascadeBy3TapCount : kHalfBandTapCount;
+  // The step's taps as its decimator sets them: in the middle of the full table's count, zeros around them.
+  std::vector<double> padded(static_cast<std::size_t>(tapCount), 0.0);
+  std::copy(shortTaps, shortTaps + shortCount, padded.begin() + (tapCount - shortCount) / 2);
+  const double* taps = step ? padded.data() : full;
+  const double* dotTaps = step ? shortTaps : full;
+  const int dotCount = step ? shortCount : tapCount;
   const int outputs = kBlock / 3;
   std::vector<double> x(static_cast<std::size_t>(outputs) * factor + tapCount);
   std::mt19937 random(3);
@@ -337,7 +366,7 @@ void BM_FirDecimator(benchmark::State& state) {
     ippsFIR_64f(x.data(), y.data(), outputs, fir);
     benchmark::DoNotOptimize(y.data());
     const auto t1 = Clock::now();
-    DecimateByDots(taps, tapCount, factor, x.data(), outputs, y.data());
+    DecimateByDots(dotTaps, dotCount, factor, x.data(), outputs, y.data());
     benchmark::DoNotOptimize(y.data());
     dotTime += Clock::now() - t1;
     firTime += t1 - t0;
@@ -349,8 +378,8 @@ void BM_FirDecimator(benchmark::State& state) {
   state.counters["vs_dot"] = Seconds(firTime) / Seconds(dotTime);
 }
 BENCHMARK(BM_FirDecimator)
-    ->ArgNames({"factor", "bits"})
-    ->ArgsProduct({{3, 2}, {512, 256, 0}})
+    ->ArgNames({"factor", "bits", "step"})
+    ->ArgsProduct({{3, 2}, {512, 256, 0}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
 // A five-section cascade of the tree's kind (a 10 Hz high-pass at 65536 Hz from the coefficient files) over a

@@ -12,6 +12,9 @@
 // cpu_ms_per_s = program CPU milliseconds per second of signal; realtime_x = seconds of signal per CPU second;
 // allocations_per_block = allocations the loop's thread made per block of the stretch (the thread that hands
 // the finished blocks to their sinks, between two of them: decoding, conditioning, filter tree, processors).
+// bits: the widest vector unit the FIR filters may use, 512 or 256 (skipped where the processor has no such unit).
+// bench/live_set_script.py does the same live set as a plain numpy/scipy script and prints its cpu_ms_per_s: the
+// program's figure over the script's is the program's share of a script's CPU.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -39,6 +42,7 @@
 #include "engine/EngineState.h"
 #include "engine/MeasEngine.h"
 #include "files/ProjectItem.h"
+#include "platform/dsp/IppsLanes.h"
 #include "platform/usb/SoftwareBoard.h"
 #include "settings/InstrumentGlobals.h"
 #include "settings/texts/TextsMessages.h"
@@ -207,6 +211,14 @@ class LiveLoop {
 
 // One iteration: a measurement started, then a second and a half of its signal past the board's settling.
 void BM_LiveDeviceLoop(benchmark::State& state) {
+  struct Restore {
+    ~Restore() { pm::LimitFirVectorWidth(512); }
+  } restore;
+  const int bits = static_cast<int>(state.range(0));
+  if (pm::LimitFirVectorWidth(bits) != bits) {
+    state.SkipWithError("no such vector unit");
+    return;
+  }
   constexpr long long kFrom = static_cast<long long>(1.2 * kBoardRate);
   constexpr long long kTo = static_cast<long long>(2.7 * kBoardRate);
   pm::SoftwareBoard& soft = pm::SoftwareBoard::Get();
@@ -245,6 +257,12 @@ void BM_LiveDeviceLoop(benchmark::State& state) {
   state.counters["realtime_x"] = signal / programCpu;
   state.counters["allocations_per_block"] = blocks > 0 ? static_cast<double>(allocations) / blocks : 0.0;
 }
-BENCHMARK(BM_LiveDeviceLoop)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LiveDeviceLoop)
+    ->ArgName("bits")
+    ->Arg(512)
+    ->Arg(256)
+    ->UseManualTime()
+    ->Iterations(4)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

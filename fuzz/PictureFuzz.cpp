@@ -1,4 +1,4 @@
-// Picture files (PNG, JPEG, BMP by their leading bytes) into a surface: a damaged file is
+// Picture files (PNG, JPEG, GIF, BMP by their leading bytes) into a surface: a damaged file is
 // an error, never a crash, and never an allocation its bytes could not fill.
 
 #include <cstdint>

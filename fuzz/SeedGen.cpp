@@ -374,6 +374,11 @@ void Pictures(const fs::path& source) {
     bytes[23] = bytes[24] = bytes[25] = static_cast<char>(0xFF);
     Seed("bitmap_buffer", "top_down.bmp", bytes);
   }
+  // GIF pictures have no writer of ours: the test fixtures written by giflib (a global and a
+  // local colour table, transparency, interlace, a second frame).
+  for (const char* name : {"palette.gif", "interlaced.gif"}) {
+    Seed("picture", name, fuzz::ReadWholeFile((source / "tests/data/platform/ui" / name).wstring()));
+  }
   // The shipped skin pictures that are small enough to mutate quickly.
   std::error_code ignored;
   for (const auto& entry : fs::recursive_directory_iterator(source / "data/skins", ignored)) {

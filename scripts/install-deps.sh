@@ -26,6 +26,8 @@ PACKAGES=(
   libpango1.0-dev
   libpng-dev
   libjpeg-dev
+  # GIF skin and help pictures: the distribution's GIF decoder.
+  libgif-dev
   libfontconfig-dev
   libfreetype-dev
   libsdl2-dev

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 
 #include "analyser/AnalyzerSet.h"
 #include "boards/Instrument.h"
 #include "buffers/DataBuffer.h"
 #include "core/fs/FileOps.h"
 #include "core/fs/PathText.h"
+#include "core/fs/SafeSave.h"
 #include "core/log/Logger.h"
 #include "core/fs/Paths.h"
 #include "core/fs/UtilsError.h"
@@ -15,6 +17,7 @@
 #include "core/text/FileTexts.h"
 #include "files/ProjectItem.h"
 #include "projects/ProjectAnalyser.h"
+#include "settings/CatalogueTextHelpers.h"
 #include "settings/InstrumentGlobals.h"
 #include "settings/SpecSettings.h"
 #include "settings/texts/TextsMessages.h"
@@ -93,12 +96,24 @@ bool AnalyzerCore::OpenProjectByPath(const wchar_t* folder, const wchar_t* name,
   const int ret = treeActual_->Open(folder, name, false);
   if (ret != m7100::NoError) {
     code = ret;
-    if (std::shared_ptr<utils::UtilsError> error = utils::MakeError(ret)) messages.push_back(error->Join(L"\n"));
+    const std::wstring& setAside = treeActual_->GetScriptSetAside();
+    if (!setAside.empty()) {
+      // Not only that the project cannot be opened: its "script" has moved.
+      const std::wstring script = setAside.substr(0, setAside.size() - std::wcslen(kSafeSaveDamagedSuffix));
+      messages.push_back(DamagedKeptAsText(script, treeActual_->GetScriptDamage(), setAside));
+    } else if (std::shared_ptr<utils::UtilsError> error = utils::MakeError(ret)) {
+      messages.push_back(error->Join(L"\n"));
+    }
   }
   changed_ = false;
   InitNode();
   if (treeActual_ && treeActual_->IsOpen()) {
     code = 0;
+    if (treeActual_->WasScriptFromBackup()) {
+      CString text;
+      text.Format(g_TextsMessages.DamagedBackupLoaded.GetString(), treeActual_->GetScriptPath());
+      messages.push_back(text);
+    }
     return true;
   }
   // No tree is kept after a failed open, nor a node into it.

@@ -54,6 +54,8 @@ class AnalyzerCore {
 
   // ---- Project and node
 
+  // messages: why a project is not opened, or, for one that opened, what the user must be
+  // told of it (its damaged "script" replaced by the backup).
   bool OpenProjectByPath(const wchar_t* folder, const wchar_t* name, int& code, MessageList& messages);
   bool OpenFromItem(const ProjectItem* item);
   void CloseProject();

@@ -213,7 +213,35 @@ bool BatchEngine::MeasLoop() {
   return true;
 }
 
+int BatchEngine::CountResults() const {
+  std::vector<m7100::DataBuffer*> buffers;
+  core_.GetActualBuffers(buffers);
+  int count = 0;
+  for (const m7100::DataBuffer* buffer : buffers) {
+    if (buffer->HasData() && buffer->IsUnsaved()) ++count;
+  }
+  return count;
+}
+
 bool BatchEngine::SaveData() {
+  // Writing nothing succeeds, yet a point left without one finished measurement is a
+  // failed run: the caller must not take it for a measured point.
+  // A damaged record keeps its own code, which already tells that results stop at the damage.
+  if (CountResults() == 0) {
+    if (damagedBlock_ >= 0) {
+      MainLog.WriteLog(0, L"SaveData: no measurement was finished before the damaged block %u; nothing was stored",
+                       static_cast<std::uint32_t>(damagedBlock_));
+      SetError(kRecordDamaged);
+      return false;
+    }
+    if (endOfRecord_) {
+      MainLog.WriteLog(0, L"SaveData: the record ended before any measurement was finished; nothing was stored");
+    } else {
+      MainLog.WriteLog(0, L"SaveData: no measurement was finished; nothing was stored");
+    }
+    SetError(kNotSaved);
+    return false;
+  }
   if (!core_.SaveActualSet()) {
     SetError(kNotSaved);
     return false;

@@ -54,6 +54,8 @@ class BatchEngine {
   // The record's damaged block after the measurement; -1 when it met none.
   std::int64_t GetDamagedBlock() const { return damagedBlock_; }
   AnalyzerCore& GetCore() { return core_; }
+  // The measurements of the point holding a result not yet stored.
+  int CountResults() const;
 
   static const wchar_t* GetErrorText(int code);
   // The symbolic name of a result code of adding a buffer to the engine.

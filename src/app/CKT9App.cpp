@@ -30,6 +30,7 @@
 #include "graphs/trends/TrendGraphMakers.h"
 #include "online/SerialComRegistry.h"
 #include "engine/online/OnlineAdmin.h"
+#include "platform/base/InputWatch.h"
 #include "platform/base/TextCodec.h"
 #include "platform/system/CrashDump.h"
 #include "platform/system/InstanceLock.h"
@@ -74,6 +75,17 @@ void CheckScreenWhenAsked() {
     kept = true;
     pm::SaveImageFile(shown, JoinPath(AppPaths::Get().LogDir, L"repaint-shown.png"));
     pm::SaveImageFile(full, JoinPath(AppPaths::Get().LogDir, L"repaint-full.png"));
+  });
+}
+
+// With PM_CHECK_UNTOLD set (by the same tests), each line logged while a key or tap was
+// handled that showed the user no box is logged again as "untold: <line>", for the tests
+// to judge.
+void WatchUntoldLinesWhenAsked() {
+  const char* asked = std::getenv("PM_CHECK_UNTOLD");
+  if (asked == nullptr || *asked == '\0') return;
+  pm::SetUntoldLinesSink([](const std::vector<std::wstring>& lines) {
+    for (const std::wstring& line : lines) MainLog.WriteLog(0, L"untold: %s", line);
   });
 }
 
@@ -284,6 +296,7 @@ void CKT9App::RunInteractive() {
   }
   pm::Display* previous = pm::SetThreadDisplay(&display);
   CheckScreenWhenAsked();
+  WatchUntoldLinesWhenAsked();
   SerialComRegistry::Create();
   {
     const bool desktop = GetInstrumentGlobals().virtualUseWindow;

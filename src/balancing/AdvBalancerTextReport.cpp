@@ -11,6 +11,7 @@
 #include "core/values/FileTimes.h"
 #include "settings/texts/TextsBalancing.h"
 #include "texts/DateTexts.h"
+#include "platform/base/LastError.h"
 #include "texts/SettingStatusTexts.h"
 #include "texts/UnitTexts.h"
 #include "texts/ValueFormatters.h"
@@ -114,8 +115,9 @@ m7100::Ret AdvBalancerTextReport::Write(const std::wstring& folder, const std::w
   SafeSaveOptions options;
   options.keepBackup = true;
   if (SafeSaveFileWith(path, text.data(), text.size(), options) != SafeSaveResult::Saved) {
+    const DWORD systemCode = ::GetLastError();
     const m7100::Ret code = RetFromLastError(m7100::Write);
-    if (why) *why = ReportFolder::Why(m7100::Write, path, code);
+    if (why) *why = ReportFolder::WhyFailed(m7100::Write, path, systemCode, true);
     MainLog.WriteLog(0, L"Advanced balancer: report %s not saved: %d", path, static_cast<int>(code));
     return code;
   }

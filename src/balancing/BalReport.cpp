@@ -17,6 +17,7 @@
 #include "core/values/FileTimes.h"
 #include "core/values/ValueFunctions.h"
 #include "datamodel/units/UnitConverter.h"
+#include "platform/base/LastError.h"
 #include "platform/base/TextCodec.h"
 #include "platform/ui/ImageFile.h"
 #include "platform/ui/Surface.h"
@@ -161,7 +162,8 @@ bool BalReport::Write(const std::wstring& folder, const m7100::ProjectBalancer& 
     SafeSaveOptions options;
     options.keepBackup = true;
     if (SafeSaveFileWith(output, text.data(), text.size(), options) != SafeSaveResult::Saved) {
-      TellWhy(error, m7100::Write, output, RetFromLastError(m7100::Write));
+      const utils::UtilsError why = ReportFolder::WhyFailed(m7100::Write, output, ::GetLastError(), true);
+      if (error) *error = why;
       return false;
     }
     return true;

@@ -105,10 +105,14 @@ bool SignalSourceDemo::StopTransfer() {
 double SignalSourceDemo::NextValue() {
   const double nyquist = 0.5 * rate_;
   double v = 0.0;
+  peak_ = 0.0;
   for (int p = 0; p < kProfiles; ++p) {
     if (!profiles_[p]) continue;
     const double* fa = profiles_[p]->Next();
-    if (fa[0] < nyquist) v += std::sin(phases_[p]) * fa[1] * kPeakPerRms;
+    if (fa[0] < nyquist) {
+      v += std::sin(phases_[p]) * fa[1] * kPeakPerRms;
+      peak_ += std::fabs(fa[1]) * kPeakPerRms;
+    }
     phases_[p] += fa[0] * kTwoPi / rate_;
     if (phases_[p] > kTwoPi) phases_[p] -= kTwoPi;
   }
@@ -124,7 +128,7 @@ bool SignalSourceDemo::ReadBlock(BYTE* block, std::uint32_t length) {
     const double code = EncodeSample24(values[0]);
     const bool up = tachoArmed_ && previousCode_ < 0.0 && code >= 0.0;
     if (up) tachoArmed_ = false;
-    if (values[0] < kTachoRearm) tachoArmed_ = true;
+    if (values[0] < -kTachoRearmShare * peak_) tachoArmed_ = true;
     previousCode_ = code;
     return up;
   });

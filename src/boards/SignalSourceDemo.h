@@ -10,8 +10,9 @@
 // filter keeps a tone at or above half the sample rate out of the samples (an ultrasound
 // tone shows at 196 608 Hz and does not fold back into the band at the lower rates), and its
 // tacho input has hysteresis: after a mark it fires again only once channel 0 has fallen
-// kTachoRearm below zero, so a small fast tone riding on the zero crossing of the turning
-// tone marks no extra turns.
+// below zero by a share of the peak its tones reach at that moment, so a small fast tone
+// riding on the zero crossing of the turning tone marks no extra turns, and a quiet tone
+// marks every turn as a loud one does.
 
 #include <array>
 #include <memory>
@@ -24,8 +25,8 @@ class DemoProfile;
 class SignalSourceDemo : public SignalSource {
  public:
   static constexpr int kProfiles = 3;
-  // The channel-0 value (mV) the signal must fall below before the tacho fires again.
-  static constexpr double kTachoRearm = -100.0;
+  // The tacho fires again once channel 0 has fallen below minus this share of its peak.
+  static constexpr double kTachoRearmShare = 0.25;
 
   SignalSourceDemo();
   ~SignalSourceDemo() override;
@@ -53,13 +54,15 @@ class SignalSourceDemo : public SignalSource {
   bool OnInputBufferFull() override { return true; }
 
  private:
-  // The channel-0 value of the next sample row: every profile advances.
+  // The channel-0 value of the next sample row, and its peak: every profile advances.
   double NextValue();
 
   std::array<std::unique_ptr<DemoProfile>, kProfiles> profiles_;
   std::array<double, kProfiles> phases_{};
   double previousCode_ = -1.0;
   bool tachoArmed_ = true;
+  // The sum of the peaks of the tones in channel 0's last value (mV).
+  double peak_ = 0.0;
   double rate_ = 0.0;
   BoardPacketHead head_;
 };

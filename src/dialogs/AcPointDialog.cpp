@@ -292,38 +292,38 @@ void AcPointDialog::CheckValue(const CString& text, UINT rowId) {
   double value = 0.0;
   switch (rowId) {
     case kSensitivityRow:
-      if (!ReadTypedNumber(value, text, g_TextsSensorDlg.Sensitivity)) return;
-      if (value == 0.0 || std::fabs(value) > std::numeric_limits<float>::max()) {
-        ShowInvalidValue(g_TextsSensorDlg.Sensitivity, text);
-        return;
-      }
+      if (!TakeTypedNumber(g_TextsSensorDlg.Sensitivity, text, kSensorSensitivityLimits, value)) return;
       sensor_.sensitivity = static_cast<float>(value);
       break;
     case kPositionRow:
-      if (ReadTypedNumber(value, text, g_TextsSensorDlg.Position)) {
-        sensor_.position = static_cast<float>(NormalizeAngle180(value));
+      if (TakeTypedNumber(g_TextsSensorDlg.Position, text, kSensorPositionLimits, value)) {
+        sensor_.position = static_cast<float>(value);
       }
       break;
     case kContactAngleRow:
-      if (ReadTypedNumber(value, text, g_TextsBearingSettingsDlg.FI)) {
-        bearing_.entry.contactAngle = NormalizeAngle180(value);
+      if (TakeTypedNumber(g_TextsBearingSettingsDlg.FI, text, kContactAngleLimits, value)) {
+        bearing_.entry.contactAngle = value;
       }
       break;
     case kUnitRow:
       sensor_.unit.SetUserName(text.GetString());
       break;
     case kBallsRow: {
-      int count = 0;
-      if (!TryParseInt(count, text)) count = 0;
-      bearing_.entry.ballCount = std::fabs(static_cast<double>(count));
+      CString name = GetCurText();
+      name.Trim();
+      if (TakeTypedNumber(name, text, kBallCountLimits, value)) bearing_.entry.ballCount = value;
       break;
     }
     case kBallDiameterRow:
     case kPitchDiameterRow: {
-      if (!ReadTypedNumber(value, text, GetCurText())) return;
-      const double mm = std::fabs(value) * lengthFactor_;
-      if (!std::isfinite(mm)) return;
-      (rowId == kBallDiameterRow ? bearing_.entry.ballDiameter : bearing_.entry.pitchDiameter) = mm;
+      // Typed in the shown length unit; the box names the limits in it.
+      CString name = GetCurText();
+      name.Trim();
+      if (!(lengthFactor_ > 0.0) ||
+          !TakeTypedNumber(name, text, ScaledLimits(kBearingDiameterLimits, 1.0 / lengthFactor_), value)) {
+        return;
+      }
+      (rowId == kBallDiameterRow ? bearing_.entry.ballDiameter : bearing_.entry.pitchDiameter) = value * lengthFactor_;
       break;
     }
     case kNameRow:

@@ -250,29 +250,14 @@ void BalBasicDialog::OnChoice() {
 
 void BalBasicDialog::CheckValue(const CString& text, UINT rowId) {
   if (rowId != kAveragingRow && rowId != kComponents1Row && rowId != kComponents2Row) return;
-  // A text that is no count (or one beyond any count the row can keep) is refused, not
-  // turned into "off" or "not used" behind the user's back.
+  CString name = GetCurText();
+  name.Trim();
   int value = 0;
-  const int largest = rowId == kAveragingRow ? INT_MAX : kMaxComponents;
-  const int smallest = rowId == kComponents2Row ? 0 : INT_MIN;
-  if (!TryParseInt(value, text) || value > largest || value < smallest) {
-    CString name = GetCurText();
-    name.Trim();
-    ShowInvalidValue(name, text);
-    return;
-  }
+  if (!TakeTypedInt(name, text, rowId == kAveragingRow ? kAveragingLimits : kComponentsLimits, value)) return;
   switch (rowId) {
-    case kAveragingRow:
-      // 0 and below mean "off", as in the measurement settings.
-      settings_.averageCount = static_cast<std::uint32_t>(std::max(value, 1));
-      break;
-    case kComponents1Row:
-      // Fewer than three positions are no fixed positions.
-      settings_.fixedPositions1 = static_cast<std::uint8_t>(value < 3 ? 0 : value);
-      break;
-    default:
-      settings_.fixedPositions2 = static_cast<std::uint8_t>(value);
-      break;
+    case kAveragingRow: settings_.averageCount = static_cast<std::uint32_t>(value); break;
+    case kComponents1Row: settings_.fixedPositions1 = static_cast<std::uint8_t>(value); break;
+    default: settings_.fixedPositions2 = static_cast<std::uint8_t>(value); break;
   }
   RunCheck();
 }
@@ -388,41 +373,30 @@ void BalRotorDialog::OnChoice() {
 }
 
 void BalRotorDialog::CheckValue(const CString& text, UINT rowId) {
-  double value = 0.0;
   CString name = GetCurText();
   name.Trim();
-  if (!ReadTypedNumber(value, text, name)) return;
-  value = std::fabs(value);
-  // Shown = factor x base: the base value is what gives the typed one.
-  auto back = [value](const UnitConverter& shown) {
-    const double one = shown.Convert(1.0) - shown.Convert(0.0);
-    return one != 0.0 ? (value - shown.Convert(0.0)) / one : value;
+  // The limits in the row's own unit, so that the box names the number the user could type
+  // (masses, lengths and speeds convert by a factor alone).
+  auto shownLimits = [](const NumberLimits& stored, const UnitConverter& shown) {
+    return ScaledLimits(stored, shown.Convert(1.0) - shown.Convert(0.0));
   };
-  double stored = value;
+  const UnitConverter same;
+  const UnitConverter* shown = &same;
+  NumberLimits stored = kGradeLimits;
+  double* target = &settings_.qualityGrade;
   switch (rowId) {
-    case kSpeedRow: stored = back(speedShown_); break;
-    case kMassRow: stored = back(massShown_); break;
-    case kRadius1Row:
-    case kRadius2Row: stored = back(radiusShown_); break;
+    case kSpeedRow: shown = &speedShown_, stored = kSpeedLimits, target = &settings_.fixedSpeedHz; break;
+    case kMassRow: shown = &massShown_, stored = kMassLimits, target = &settings_.rotorMassKg; break;
+    case kRadius1Row: shown = &radiusShown_, stored = kRadiusLimits, target = &settings_.radius1Mm; break;
+    case kRadius2Row: shown = &radiusShown_, stored = kRadiusLimits, target = &settings_.radius2Mm; break;
     case kGradeRow: break;
     default: return;
   }
-  // An operating speed the instrument cannot measure would give a meaningless permissible
-  // unbalance; 0 stays the choice "same as balancing speed".
-  const bool speedOutside = rowId == kSpeedRow && stored != 0.0 &&
-                            !(stored >= BalancerLimits::kMinSpeedHz && stored <= BalancerLimits::kMaxSpeedHz);
-  if (!std::isfinite(stored) || speedOutside) {
-    ShowInvalidValue(name, text);
-    return;
-  }
-  switch (rowId) {
-    case kSpeedRow: settings_.fixedSpeedHz = stored; break;
-    case kMassRow: settings_.rotorMassKg = stored; break;
-    case kRadius1Row: settings_.radius1Mm = stored; break;
-    case kRadius2Row: settings_.radius2Mm = stored; break;
-    case kGradeRow: settings_.qualityGrade = stored; break;
-    default: break;
-  }
+  double value = 0.0;
+  // A typed 0 operating speed is the choice "same as balancing speed".
+  const bool sameSpeed = rowId == kSpeedRow && TryParseDouble(value, text) && value == 0.0;
+  if (!sameSpeed && !TakeTypedNumber(name, text, shownLimits(stored, *shown), value)) return;
+  *target = sameSpeed ? 0.0 : shown->ConvertBack(value);
   RunCheck();
 }
 

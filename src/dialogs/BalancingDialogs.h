@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/entry/TypedNumbers.h"
 #include "controls/lists/ModalParamDlg.h"
 #include "datamodel/units/UnitConverter.h"
 #include "files/BalancerSettings.h"
@@ -54,6 +55,10 @@ class BalBasicDialog : public BalancerSettingsDialog {
   static constexpr int kPictureSize = 300;
   // The most fixed weight positions a plane can have (a byte keeps the count).
   static constexpr int kMaxComponents = 255;
+  // Typed counts: fewer than three positions are chosen as "not used", not typed; the
+  // average count stays within what one measurement can wait for.
+  static constexpr NumberLimits kComponentsLimits{3.0, kMaxComponents, true};
+  static constexpr NumberLimits kAveragingLimits{1.0, 1000.0, true};
 
   // The pictures are looked for below the balancer picture folder unless another is given.
   BalBasicDialog();
@@ -90,6 +95,13 @@ class BalBasicDialog : public BalancerSettingsDialog {
 class BalRotorDialog : public BalancerSettingsDialog {
  public:
   enum RowId : UINT { kMassRow = 141, kRadius1Row = 142, kRadius2Row = 143, kSpeedRow = 144, kGradeRow = 145 };
+  // In the stored units (kilograms, millimetres, hertz); each row tells them in its own unit.
+  // 0 is the "-" (and "same as balancing speed") of the choices.
+  static constexpr NumberLimits kMassLimits{0.0, 1000000.0, false};
+  static constexpr NumberLimits kRadiusLimits{0.0, 10000.0, false};
+  static constexpr NumberLimits kSpeedLimits{BalancerLimits::kMinSpeedHz, BalancerLimits::kMaxSpeedHz, false};
+  // The coarsest balance quality grade of the standard is G 4000.
+  static constexpr NumberLimits kGradeLimits{0.0, 4000.0, false};
 
   // Keeps the job (for the permissible unbalance) and copies its settings.
   void SetSettings(const m7100::ProjectBalancer* job, const BalancerSettings& settings);

@@ -6,11 +6,13 @@
 #include "controls/layout/AppearanceSetup.h"
 #include "core/fs/AppPaths.h"
 #include "core/fs/DataVolume.h"
+#include "core/fs/UtilsError.h"
 #include "core/log/Logger.h"
 #include "dialogs/FolderNames.h"
 #include "dialogs/ParamChoices.h"
 #include "platform/base/WinFile.h"
 #include "settings/texts/TextsDialogs.h"
+#include "settings/texts/TextsMessages.h"
 
 namespace {
 CString StyleText(std::int32_t style) {
@@ -145,7 +147,7 @@ void CAppearanceDlg::CreateSchemeCopy() {
   const InstrumentGlobals& inEffect = GetInstrumentGlobals();
   const CString name = SchemeText(inEffect.colorScheme, inEffect.colorSchemeName);
   const std::wstring path = root + L"/" + name.GetString() + L".col.cpy";
-  if (!SaveColorScheme(path)) MainLog.WriteLog(0, L"colour scheme not written: %s", path);
+  if (!SaveColorScheme(path)) utils::ShowFileFailure(g_TextsMessages.NotSaved, path, ::GetLastError());
 }
 
 CString CAppearanceDlg::HighlightedScheme() const {
@@ -162,6 +164,9 @@ void CAppearanceDlg::Hook114() {
 void CAppearanceDlg::Hook116() {
   const CString name = HighlightedScheme();
   if (name.IsEmpty() || !AskConfirm(name)) return;
+  const std::wstring path = folder_ + L"/" + name.GetString() + L".col";
+  // A scheme whose file stays stays in use and in the list.
+  if (!DeleteFileW(path.c_str())) return utils::ShowFileFailure(g_TextsMessages.NotDeleted, path, ::GetLastError());
   if (globals_.colorScheme == 2 && globals_.colorSchemeName.CompareNoCase(name) == 0) {
     globals_.colorScheme = 0;
     globals_.colorSchemeName.Empty();
@@ -172,8 +177,6 @@ void CAppearanceDlg::Hook116() {
     inEffect.colorScheme = 0;
     inEffect.colorSchemeName.Empty();
   }
-  const std::wstring path = folder_ + L"/" + name.GetString() + L".col";
-  if (!DeleteFileW(path.c_str())) MainLog.WriteLog(0, L"colour scheme not deleted: %s", path);
   ListFolderNames(schemes_, folder_, false);
   Rebuild();
 }

@@ -212,7 +212,8 @@ void CGlobalSettingsDialog::OnChoice() {
 
 void CGlobalSettingsDialog::CheckValue(const CString& text, UINT rowId) {
   if (rowId != kPowerLineRow) return;
+  const double factor = FrequencyUnitFactor();
   double value = 0.0;
-  if (!ReadTypedNumber(value, text, PowerLineLabel())) return;
-  globals_.utilityFrequency = std::fabs(value / FrequencyUnitFactor());
+  if (!(factor > 0.0) || !TakeTypedNumber(PowerLineLabel(), text, ScaledLimits(kPowerLineLimits, factor), value)) return;
+  globals_.utilityFrequency = value / factor;
 }

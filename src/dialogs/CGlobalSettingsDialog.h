@@ -7,11 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "controls/entry/TypedNumbers.h"
 #include "controls/lists/ModalParamDlg.h"
 #include "settings/InstrumentGlobals.h"
 
 class CGlobalSettingsDialog : public ModalParamDlg {
  public:
+  // The mains frequency in hertz (shown in the frequency unit); 0, "undef", is a choice.
+  static constexpr NumberLimits kPowerLineLimits{0.0, 1000.0, false, true};
   enum RowId : UINT {
     kRouteValuesRow = 2,
     kSmallValuesRow = 3,

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "controls/entry/TypedNumbers.h"
 #include "datamodel/measdef/MeasDef.h"
 #include "dialogs/RecSettingsDlgHelper.h"
 #include "files/MeasurementSetup.h"
@@ -24,6 +25,17 @@ class CGraphDialog : public RecSettingsDlgHelper {
   static constexpr UINT kRef100Row = 66;
   // The longest user unit name, in UTF-16 units.
   static constexpr int kMaxUserUnitLength = 19;
+  // Typed rows: the limits a typed number must keep before the measurement limits table
+  // judges the whole definition. Where that table bounds nothing, these are the bounds.
+  static constexpr NumberLimits kKovanMultiplierLimits{0.0, 1000.0, false, true};
+  static constexpr NumberLimits kAveragesLimits{1.0, 10000.0, true};
+  static constexpr NumberLimits kLeqSecondsLimits{1.0, 100000.0, true};
+  static constexpr NumberLimits kSamplesLimits{1.0, 2147483647.0, true};
+  static constexpr NumberLimits kCountLimits{0.0, 2147483647.0, true};
+  static constexpr NumberLimits kRotorBarsLimits{1.0, 32767.0, true};
+  // An order, a window share or a level: a billion either way is beyond any of them, and a
+  // number that still fits its row.
+  static constexpr NumberLimits kFloatLimits{-1e9, 1e9, false};
 
   CGraphDialog();
   ~CGraphDialog() override;

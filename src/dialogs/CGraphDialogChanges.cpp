@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "boards/Instrument.h"
 #include "boards/InstrumentSettings.h"
@@ -49,7 +50,6 @@ constexpr float kOrderChoices[] = {0.2f, 0.25f, 0.333333f, 0.5f, 1, 2, 3, 4, 5};
 constexpr std::uint32_t kUnitList[][2] = {{14, 4}, {13, 4}, {24, 4}, {25, 4}, {8, 4},  {7, 4},  {5, 5}, {5, 4},
                                           {6, 4},  {2, 6},  {2, 5},  {4, 4},  {10, 4}, {27, 4}, {11, 4}, {21, 4},
                                           {20, 4}, {22, 4}, {23, 5}, {23, 4}, {12, 5}, {12, 4}};
-constexpr int kMaxLeqSeconds = 100000;
 
 // The configured units type is itself a unit system: 0 metric, 1 imperial, 2 both (every unit offered;
 // the defaults of a new type stay metric unless it is 1).
@@ -532,12 +532,11 @@ bool CGraphDialog::CheckTypedRow(const CString& text, UINT rowId) {
   auto frequency = [&](float* target) {
     return !target || TryParseScaledFloatText(*target, text, GetFrequencyUnitCoef()) || refuse();
   };
-  auto silentFloat = [&](float* target) {
-    if (target) TryParseFloatText(*target, text);
-    return true;
-  };
-  auto silentDouble = [&](double* target) {
-    if (target) TryParseDouble(*target, text);
+  // Every other typed row: the whole text one number within the row's limits, or the box.
+  auto typed = [&](auto* target, const NumberLimits& limits) {
+    double value = 0.0;
+    if (!TakeTypedNumber(label, text, limits, value)) return false;
+    if (target) *target = static_cast<std::remove_pointer_t<decltype(target)>>(value);
     return true;
   };
   switch (rowId) {
@@ -555,77 +554,35 @@ bool CGraphDialog::CheckTypedRow(const CString& text, UINT rowId) {
     case kMeasParamEnvelopeHighFrequency: return frequency(def.GetEnvelopeHighFrequencyPtr());
     case kMeasParamCentreFrequency: return frequency(def.GetZoomCenterFrequencyPtr());
     case kMeasParamAccelerationLowFrequency: return frequency(def.GetKovanFrequencyBPtr());
-    case kMeasParamSamples: {
-      double count = 0.0;
-      if (!TryParseDouble(count, text)) return refuse();
-      if (std::int32_t* samples = def.GetSampleCountPtr()) {
-        *samples = count >= INT_MAX ? INT_MAX : count <= INT_MIN ? INT_MIN : static_cast<std::int32_t>(count);
-      }
-      return true;
-    }
-    case kMeasParamAverages: {
-      int count = 0;
-      if (!TryParseInt(count, text)) return refuse();
-      if (std::uint32_t* averages = def.GetAverageCountPtr()) *averages = static_cast<std::uint32_t>(std::max(count, 1));
-      return true;
-    }
+    case kMeasParamSamples: return typed(def.GetSampleCountPtr(), kSamplesLimits);
+    case kMeasParamAverages: return typed(def.GetAverageCountPtr(), kAveragesLimits);
     case kMeasParamUnit:
       if (m7100::Unit* unit = def.GetUnit()) unit->SetUserName(text.Left(kMaxUserUnitLength).GetString());
       return true;
-    case kMeasParamOrder: return silentFloat(def.GetOrderPtr());
-    case kMeasParamResolution: {
-      int count = 0;
-      if (std::uint32_t* revolutions = def.GetRevolutionCountPtr(); revolutions && TryParseInt(count, text)) {
-        *revolutions = static_cast<std::uint32_t>(count);
-      }
-      return true;
-    }
-    case kMeasParamWindowShift: return silentFloat(def.GetWindowShiftPtr());
-    case kMeasParamWindowLength: return silentFloat(def.GetWindowLengthPtr());
-    case kMeasParamSecondWindowShift: return silentFloat(def.GetSecondWindowShiftPtr());
-    case kMeasParamSecondWindowLength: return silentFloat(def.GetSecondWindowLengthPtr());
-    case kMeasParamEqLevelInterval: {
-      int seconds = 0;
-      if (!TryParseInt(seconds, text)) return refuse();
-      if (seconds > kMaxLeqSeconds) {
-        ShowMustBeLessOrEqual(label, text, FormatInt(kMaxLeqSeconds));
-        seconds = kMaxLeqSeconds;
-      }
-      if (std::int32_t* interval = def.GetEqLevelIntervalPtr()) *interval = std::max(seconds, 1);
-      return true;
-    }
+    case kMeasParamOrder: return typed(def.GetOrderPtr(), kFloatLimits);
+    case kMeasParamResolution: return typed(def.GetRevolutionCountPtr(), kCountLimits);
+    case kMeasParamWindowShift: return typed(def.GetWindowShiftPtr(), kFloatLimits);
+    case kMeasParamWindowLength: return typed(def.GetWindowLengthPtr(), kFloatLimits);
+    case kMeasParamSecondWindowShift: return typed(def.GetSecondWindowShiftPtr(), kFloatLimits);
+    case kMeasParamSecondWindowLength: return typed(def.GetSecondWindowLengthPtr(), kFloatLimits);
+    case kMeasParamEqLevelInterval: return typed(def.GetEqLevelIntervalPtr(), kLeqSecondsLimits);
     case kMeasParamFrequency: {
       double* fixed = def.GetFixedFrequencyPtr();
       return !fixed || TryParseScaledDoubleText(*fixed, text, GetFrequencyUnitCoef()) || refuse();
     }
-    case kMeasParamRotorBars: {
-      std::int16_t* bars = def.GetMcsaCountBPtr();
-      if (bars) TryParseShortText(*bars, text);
-      return true;
+    case kMeasParamRotorBars: return typed(def.GetMcsaCountBPtr(), kRotorBarsLimits);
+    case kMeasParamLineFrequency: return frequency(def.GetMcsaSupplyFrequencyPtr());
+    case kMeasParamSpeedFrequency: {
+      float* speed = def.GetMcsaSpeedPtr();
+      return !speed || TryParseScaledFloatText(*speed, text, GetSpeedUnitCoef()) || refuse();
     }
-    case kMeasParamLineFrequency:
-      if (float* supply = def.GetMcsaSupplyFrequencyPtr()) TryParseScaledFloatText(*supply, text, GetFrequencyUnitCoef());
-      return true;
-    case kMeasParamSpeedFrequency:
-      if (float* speed = def.GetMcsaSpeedPtr()) TryParseScaledFloatText(*speed, text, GetSpeedUnitCoef());
-      return true;
-    case kMeasParamVelocityMultiplier: return silentFloat(def.GetKovanValueAPtr());
-    case kMeasParamAccelerationMultiplier: return silentFloat(def.GetKovanValueBPtr());
-    case kMeasParamBandsPerInterval: {
-      int bands = 0;
-      std::uint32_t* target = def.GetDensityBandsPerIntervalPtr();
-      if (target && TryParseInt(bands, text)) *target = static_cast<std::uint32_t>(bands);
-      return true;
-    }
-    case kSourceIdRow: {
-      int id = 0;
-      std::uint32_t* source = def.GetSourceIdPtr();
-      if (source && TryParseInt(id, text)) *source = static_cast<std::uint32_t>(id);
-      return true;
-    }
-    case kWarningRow: return silentDouble(def.GetWarningLevelPtr());
-    case kDangerRow: return silentDouble(def.GetDangerLevelPtr());
-    case kRef100Row: return silentDouble(def.GetRef100Ptr());
+    case kMeasParamVelocityMultiplier: return typed(def.GetKovanValueAPtr(), kKovanMultiplierLimits);
+    case kMeasParamAccelerationMultiplier: return typed(def.GetKovanValueBPtr(), kKovanMultiplierLimits);
+    case kMeasParamBandsPerInterval: return typed(def.GetDensityBandsPerIntervalPtr(), kCountLimits);
+    case kSourceIdRow: return typed(def.GetSourceIdPtr(), kCountLimits);
+    case kWarningRow: return typed(def.GetWarningLevelPtr(), kFloatLimits);
+    case kDangerRow: return typed(def.GetDangerLevelPtr(), kFloatLimits);
+    case kRef100Row: return typed(def.GetRef100Ptr(), kFloatLimits);
     default: return true;
   }
 }

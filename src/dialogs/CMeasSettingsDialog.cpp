@@ -193,13 +193,13 @@ void CMeasSettingsDialog::CheckValue(const CString& text, UINT rowId) {
     case kMaxSpeed:
       ParseSpeedInRange(block_.runUpMaxSpeed, SpeedRangeLabel(t.RunupMaximumSpeed), text, 0.0, kNoMaxSpeed);
       return;
-    case kLevel:
-      if (!TryParseFloatText(value, text)) {
-        ShowInvalidValue(t.TresholdLevel, text);
-        return;
+    case kLevel: {
+      double level = 0.0;
+      if (TakeTypedNumber(t.TresholdLevel, text, kThresholdLevelLimits, level)) {
+        block_.thresholdLevel = static_cast<float>(level);
       }
-      block_.thresholdLevel = value;
       return;
+    }
     case kSpeedChange: {
       const float least = limits_ ? limits_->furtherFloat2 : 0.01f;
       if (!TryParseScaledFloatText(value, text, GetSpeedUnitCoef())) {

@@ -4,6 +4,7 @@
 // amplitude trigger and tacho, negative averaging and pretrigger. Edits a copy of board 0's
 // block; the opener hands it to every board after OK.
 
+#include "controls/entry/TypedNumbers.h"
 #include "controls/lists/ModalParamDlg.h"
 #include "files/MeasPlaceSetup.h"
 
@@ -17,6 +18,9 @@ bool ParseSpeedInRange(float& target, const CString& label, const CString& text,
 
 class CMeasSettingsDialog : public ModalParamDlg {
  public:
+  // The amplitude trigger's threshold, in the measured unit: a billion either way is beyond
+  // any signal and still fits the row.
+  static constexpr NumberLimits kThresholdLevelLimits{-1e9, 1e9, false};
   enum Row : UINT {
     kTriggerSource = 79,
     kAnalyzerTriggerMode = 80,

@@ -43,15 +43,6 @@ CString YesNoText(bool yes) { return yes ? g_TextsCommon.Yes : g_TextsCommon.No;
 
 bool ReadTypedNumber(double& value, const CString& text, const CString& rowName) {
   if (TryParseDouble(value, text)) return true;
-  // The C reader consumes "nan", "inf" and overflowing numbers; those are refused. Text it
-  // cannot read at all holds no number.
-  const wchar_t* begin = text.GetString();
-  wchar_t* end = nullptr;
-  std::wcstod(begin, &end);
-  if (end != begin) {
-    ShowInvalidValue(rowName, text);
-    return false;
-  }
-  value = 0.0;
-  return true;
+  ShowInvalidValue(rowName, text);
+  return false;
 }

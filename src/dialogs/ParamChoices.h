@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "controls/entry/TypedNumbers.h"
 #include "controls/lists/ModalParamDlg.h"
 #include "platform/base/CString.h"
 
@@ -31,7 +32,17 @@ CString AcChannelText(BYTE channel);
 CString OnOffText(bool on);
 CString YesNoText(bool yes);
 
-// A typed number: text without a number gives 0 (each dialog gives 0 its meaning); "nan",
-// "inf" and numbers beyond the double range are refused with "<name>: invalid value" and
-// false, so the stored value stays.
+// A typed number: a text that is not one finite number is refused with "<name>: invalid
+// value" and false, so the stored value stays.
 bool ReadTypedNumber(double& value, const CString& text, const CString& rowName);
+
+// The sensor rows' limits. The angle a sensor is mounted at, in degrees either way round;
+// a sensitivity of 0 would divide every value by 0, a negative one turn every phase over
+// (millivolts per unit); a bearing's contact angle in degrees; its number of rolling
+// elements (0: not known).
+inline constexpr NumberLimits kSensorPositionLimits{-180.0, 180.0, false};
+inline constexpr NumberLimits kSensorSensitivityLimits{0.0, 100000.0, false, true};
+inline constexpr NumberLimits kContactAngleLimits{0.0, 90.0, false};
+inline constexpr NumberLimits kBallCountLimits{0.0, 1000.0, true};
+// A bearing's ball or pitch diameter in millimetres (shown in the length unit); 0: not known.
+inline constexpr NumberLimits kBearingDiameterLimits{0.0, 10000.0, false};

@@ -166,8 +166,8 @@ void CSensorDCDialog::CheckValue(const CString& text, UINT rowId) {
       break;
     case kPositionRow: {
       double value = 0.0;
-      if (ReadTypedNumber(value, text, g_TextsSensorDlg.Position)) {
-        sensor_.position = static_cast<float>(NormalizeAngle180(value));
+      if (TakeTypedNumber(g_TextsSensorDlg.Position, text, kSensorPositionLimits, value)) {
+        sensor_.position = static_cast<float>(value);
       }
       break;
     }
@@ -264,42 +264,21 @@ void CSensorTachoDlg::FillChoices(UINT rowId) {
 void CSensorTachoDlg::CheckValue(const CString& text, UINT rowId) {
   switch (rowId) {
     case kLevelRow: {
-      const CString& name = g_TextsTachoSensorDlg.TrigLevel;
-      float level = tacho_.triggerLevel;
-      if (!ReadTypedFloat(level, text, name)) return;
-      if (level <= 0.0f) {
-        ShowMustBeGreaterThan(name, text, LimitText(0.0));
-        return;
+      double level = 0.0;
+      if (TakeTypedNumber(g_TextsTachoSensorDlg.TrigLevel, text, kLevelLimits, level)) {
+        tacho_.triggerLevel = static_cast<float>(level);
       }
-      if (level > kMaxTriggerLevel) {
-        ShowMustBeLessOrEqual(name, text, LimitText(kMaxTriggerLevel));
-        level = kMaxTriggerLevel;
-      }
-      tacho_.triggerLevel = level;
       break;
     }
-    case kPulsesRow: {
-      const CString& name = g_TextsTachoSensorDlg.TachoPulsesPerRotation;
-      double pulses = 0.0;
-      if (!ReadTypedNumber(pulses, text, name)) return;
-      pulses = std::fabs(pulses);
-      if (pulses == 0.0) {
-        ShowMustBeGreaterThan(name, text, LimitText(0.0));
-        return;
-      }
-      tacho_.pulsesPerRotation = pulses;
+    case kPulsesRow:
+      TakeTypedNumber(g_TextsTachoSensorDlg.TachoPulsesPerRotation, text, kPulsesLimits, tacho_.pulsesPerRotation);
       break;
-    }
     case kMinSpeedRow: {
       const double coef = GetSpeedUnitCoef();
       double speed = 0.0;
-      if (!ReadTypedNumber(speed, text, g_TextsTachoSensorDlg.MinSpeed)) return;
-      speed /= coef;
-      if (!(speed >= kMinSpeed)) {
-        ShowMustBeGreaterOrEqual(g_TextsTachoSensorDlg.MinSpeed, text, LimitText(kMinSpeed * coef));
-        return;
+      if (coef > 0.0 && TakeTypedNumber(g_TextsTachoSensorDlg.MinSpeed, text, ScaledLimits(kMinSpeedLimits, coef), speed)) {
+        tacho_.minSpeed = speed / coef;
       }
-      tacho_.minSpeed = speed;
       break;
     }
     default:

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "boards/Instrument.h"
+#include "controls/entry/TypedNumbers.h"
 #include "controls/lists/ModalParamDlg.h"
 #include "datamodel/sensors/SensorList.h"
 
@@ -52,6 +53,11 @@ class CSensorTachoDlg : public ModalParamDlg {
   // The highest trigger level of the tacho input, volts.
   static constexpr float kMaxTriggerLevel = 10.0f;
   static constexpr double kMinSpeed = 0.01;
+  // Typed rows: the level in volts (above 0), the pulses of one rotation (a gear ratio may
+  // make them a fraction), the lowest speed in hertz (shown in the speed unit).
+  static constexpr NumberLimits kLevelLimits{0.0, kMaxTriggerLevel, false, true};
+  static constexpr NumberLimits kPulsesLimits{0.0, 100000.0, false, true};
+  static constexpr NumberLimits kMinSpeedLimits{kMinSpeed, 1000.0, false};
 
   void SetTacho(const TachoSensor& tacho) { tacho_ = tacho; }
   const TachoSensor& GetTacho() const { return tacho_; }

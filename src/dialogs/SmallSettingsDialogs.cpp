@@ -103,9 +103,16 @@ void CDateTimeDialog::CheckValue(const CString& text, UINT rowId) {
   WORD* field = static_cast<WORD*>(GetCurrentValuePtr());
   if (!field || GetCurrentValueSize() != sizeof(WORD)) return;
   const SYSTEMTIME kept = time_;
+  // A text that is no whole number is refused, not read as 0; the date's own rules then
+  // bring a day or hour beyond its range back within it.
   int value = 0;
-  if (!TryParseInt(value, text)) value = 0;
-  *field = static_cast<WORD>(std::clamp(value, 0, 0xFFFF));
+  if (!TryParseInt(value, text) || value < 0 || value > 0xFFFF) {
+    CString name = GetCurText();
+    name.Trim();
+    ShowInvalidValue(name, text);
+    return;
+  }
+  *field = static_cast<WORD>(value);
   FixDate(time_, kept, !TwelveHours());
 }
 

@@ -3,7 +3,9 @@
 // phase shift of each phase to the next, measured by embedded sub-processors; once all are complete four fault
 // indications are rated on a level scale of 1 to 255 (0: not evaluated): A the pole-pass sidebands around the
 // supply line, B the unbalance of the phase currents, C the rotor-bar components over the noise floor, D the
-// supply harmonics. The characteristic frequencies and their markers come from the MCSA buffer's evaluation.
+// supply harmonics, taken at the supply line each phase current has near the supply frequency; a phase without
+// such a line has no harmonic ratio, and with none that has one D stays not evaluated. The characteristic
+// frequencies and their markers come from the MCSA buffer's evaluation.
 
 #include <array>
 #include <cstdint>

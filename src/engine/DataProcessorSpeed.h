@@ -18,6 +18,8 @@ class DataProcessorSpeed : public DataProcessor {
 
   void ProcessBlock() override;
   void FreeBuffers() override {}
+  // The speed is a single value, written to the text export like the other single values.
+  bool CanExportTxt() const override { return true; }
   bool AttachOutputBuffer(m7100::DataBuffer* buffer, std::uint32_t& status, std::vector<CString>& errors,
                           std::vector<CString>* warnings) override;
   bool Prepare(int argument) override;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/fs/FileSystem.h"
+#include "core/fs/PathText.h"
 #include "core/fs/Paths.h"
 #include "core/io/JsonLayer.h"
 #include "core/values/ValueFunctions.h"
@@ -18,7 +19,10 @@ std::wstring Project::GetPath() const { return JoinPath(folder, name); }
 
 m7100::Ret RenameProjectFolder(const std::wstring& folder, const std::wstring& newName,
                                const std::wstring& oldName) {
-  if (!IsValidFileName(newName) || !IsValidFileName(oldName)) return m7100::InvalidName;
+  // Only the new name must be one the program gives; the old one need only be one entry of
+  // the folder, so that a folder named outside the program ("Pump.") can be renamed to a
+  // name the program takes.
+  if (!IsValidFileName(newName) || !IsPlainName(oldName)) return m7100::InvalidName;
   return MoveProjectFolder(folder, newName, oldName);
 }
 

@@ -3,6 +3,8 @@
 #include "core/fs/DataVolume.h"
 #include "core/fs/FileOps.h"
 #include "core/fs/Paths.h"
+#include "core/log/Logger.h"
+#include "core/text/ErrorTexts.h"
 #include "projects/CopySteps.h"
 
 namespace m7100 {
@@ -15,7 +17,10 @@ int CopierEx::OnCopyFilled(const std::wstring&, const std::wstring&) { return 0;
 int CopierEx::OnCopyEnd(const std::wstring&, const std::wstring&) { return 0; }
 
 void CopierEx::ReportError(const std::wstring& source, const std::wstring& target, const std::wstring& step) {
-  failureText_ = source + L"\n" + target + L"\n" + step;
+  // The user reads what failed and the system's reason; the step's name is for the log.
+  failureText_ = source + L"\n" + target;
+  if (error_.code != 0) failureText_ += L"\n" + GetWinErrorMessage(error_.code).str();
+  MainLog.WriteLog(0, L"Copy of %s to %s failed at %s (%u)", source, target, step, error_.code);
 }
 
 int CopierEx::Run() {

@@ -3,6 +3,7 @@
 #include "core/fs/FileOps.h"
 #include "core/fs/Paths.h"
 #include "projects/CopySteps.h"
+#include "settings/texts/TextsMessages.h"
 
 namespace m7100 {
 
@@ -26,14 +27,40 @@ int Deleter::Run() {
       for (const std::wstring* folder : folders) AddPathSize(total, JoinPath(*folder, name));
     StartProgress(listener_, total);
   }
-  for (const std::wstring& name : names_) {
+  for (std::size_t i = 0; i < names_.size(); ++i) {
     for (const std::wstring* folder : folders) {
-      const Ret code = DeletePath(JoinPath(*folder, name), listener_);
+      const std::wstring path = JoinPath(*folder, names_[i]);
+      std::uint64_t before = 0;
+      AddPathSize(before, path);
+      const Ret code = DeletePath(path, listener_);
       if (IsCancelled(listener_)) return NoError;
-      if (code != NoError) return code;
+      if (code != NoError) {
+        const DWORD lastError = ::GetLastError();
+        std::uint64_t after = 0;
+        AddPathSize(after, path);
+        TellWhatIsLeft(i, after != before);
+        ::SetLastError(lastError);
+        return code;
+      }
     }
   }
   return NoError;
+}
+
+void Deleter::TellWhatIsLeft(std::size_t failed, bool inPart) {
+  CString rest;
+  for (std::size_t i = inPart ? failed + 1 : failed; i < names_.size(); ++i) {
+    if (!rest.IsEmpty()) rest += L", ";
+    rest += names_[i].c_str();
+  }
+  CString text;
+  if (inPart) text.Format(g_TextsMessages.DeletedInPart.GetString(), names_[failed]);
+  if (!rest.IsEmpty()) {
+    CString notDeleted;
+    notDeleted.Format(g_TextsMessages.NotDeleted.GetString(), rest);
+    text += text.IsEmpty() ? notDeleted : L"\n" + notDeleted;
+  }
+  failureText_ = text.str();
 }
 
 }  // namespace m7100

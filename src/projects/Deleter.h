@@ -17,10 +17,13 @@ class Deleter : public LongProcess {
 
   // 0 when everything named is gone (a missing entry counts as gone) and on a cancel;
   // 12 (InvalidName), nothing deleted, when a name is no entry of a folder ("", ".",
-  // "..", a path); else the code of the first failing delete.
+  // "..", a path); else the code of the first failing delete, which stops the job: the
+  // failure text then names what is left (the entry that failed, whole or in part, and
+  // those after it).
   int Run() override;
 
  private:
+  void TellWhatIsLeft(std::size_t failed, bool inPart);
   // The folders that are set and not empty.
   std::vector<const std::wstring*> Folders() const;
 

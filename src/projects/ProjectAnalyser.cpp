@@ -135,6 +135,9 @@ Ret ProjectAnalyser::ReadScript(const std::wstring& path, bool& cut) {
 
 Ret ProjectAnalyser::Open(const std::wstring& projectFolder, const std::wstring& projectName, bool ignoreLock) {
   ResetState();
+  scriptSetAside_.clear();
+  scriptDamage_ = NoError;
+  scriptFromBackup_ = false;
   if (!IsValidFileName(projectName)) return InvalidName;
   if (!ignoreLock && IsProjectLocked(projectFolder, projectName)) return ProjectLocked;
   folder = projectFolder;
@@ -178,6 +181,7 @@ Ret ProjectAnalyser::Open(const std::wstring& projectFolder, const std::wstring&
     // "script" is damaged: set aside as "script.damaged", its backup read instead.
     const Ret first = result;
     bool backupRead = false;
+    const bool existed = IsFile(script);
     const SafeLoadResult recovered = SafeLoadFile(script, [&](const std::wstring& file) {
       if (file == script) return false;  // has just failed
       backupRead = true;
@@ -189,6 +193,12 @@ Ret ProjectAnalyser::Open(const std::wstring& projectFolder, const std::wstring&
       if (backupCut) MainLog.WriteLog(0, L"Route project %s: the backup ends inside an item", GetPath());
       return true;
     });
+    const std::wstring damaged = script + kSafeSaveDamagedSuffix;
+    if (existed && IsFile(damaged)) {
+      scriptSetAside_ = damaged;
+      scriptDamage_ = first;
+    }
+    scriptFromBackup_ = SafeLoadSucceeded(recovered);
     if (!SafeLoadSucceeded(recovered)) {
       if (!backupRead) {
         // Folder and name stay for the caller; nothing of the refused tree stays for a

@@ -162,6 +162,11 @@ class ProjectAnalyser : public Project, public ItemOwnerProject {
   // The last Open found "script" cut inside an item or holding an item it cannot read:
   // not all of it was opened (see Open).
   bool WasScriptCut() const { return scriptCut_; }
+  // After Open: where a damaged "script" was set aside (empty when it was not), the code it
+  // failed with, and whether its backup was loaded in its place.
+  const std::wstring& GetScriptSetAside() const { return scriptSetAside_; }
+  Ret GetScriptDamage() const { return scriptDamage_; }
+  bool WasScriptFromBackup() const { return scriptFromBackup_; }
 
   // ---- Lookups and queries (ids are 32-bit; -1 means "end")
 
@@ -302,6 +307,9 @@ class ProjectAnalyser : public Project, public ItemOwnerProject {
   bool open_ = false;
   bool extensionChanged_ = false;
   bool scriptCut_ = false;
+  std::wstring scriptSetAside_;
+  Ret scriptDamage_ = NoError;
+  bool scriptFromBackup_ = false;
   // The next Save replaces "script" without making it the backup: the backup holds the
   // last whole tree and the current "script" was cut.
   bool keepBackup_ = false;

@@ -14,6 +14,7 @@
 #include "core/log/Logger.h"
 #include "core/values/FileTimes.h"
 #include "core/values/FrameChecksum.h"
+#include "projects/RouteProjectFiles.h"
 
 namespace m7100 {
 
@@ -37,6 +38,7 @@ std::wstring ProjectRecorder::FilePath(const wchar_t* fileName) const { return J
 
 Ret ProjectRecorder::Open(const std::wstring& newFolder, const std::wstring& newName) {
   Close();
+  headerSource_ = RecorderHeaderSource::File;
   if (IsFile(JoinPath(newFolder, newName))) return BadVersionConvertable;
   const Ret finished = FinishSpeedChange(JoinPath(newFolder, newName));
   if (finished != NoError) {
@@ -45,7 +47,7 @@ Ret ProjectRecorder::Open(const std::wstring& newFolder, const std::wstring& new
     return finished;
   }
   RecorderHeader header;
-  const Ret read = ReadRecorderHeaderFile(newFolder, newName, header);
+  const Ret read = ReadRecorderHeaderFile(newFolder, newName, header, &headerSource_);
   if (read != NoError) return read;
   if (!HasWholeBlocks(header.recordingSetup)) {
     // Refused, not set aside: the header reads, only its numbers cannot describe data.
@@ -164,6 +166,7 @@ Ret ProjectRecorder::ClearRecordedFiles() {
   previewWriting_ = true;
   if (!preview_.Commit()) return Write;
   tail_.Clear();
+  tail_.start = header_.recordingSetup.startTime;
   // Not reported: a tail that cannot be written is read as zero while there are no data.
   SaveTail();
   return NoError;
@@ -200,6 +203,7 @@ void ProjectRecorder::Finish(const RecorderTail& tail) {
   CloseData();
   ClosePreview();
   tail_ = tail;
+  tail_.start = header_.recordingSetup.startTime;
   if (folder.empty() || name.empty()) return;
   SaveTail();
 }
@@ -315,25 +319,55 @@ bool ProjectRecorder::DataHeadFirst() {
 
 // ---- Folder functions
 
-m7100::Ret ReadRecorderHeaderFile(const std::wstring& folder, const std::wstring& name, RecorderHeader& header) {
+namespace {
+
+// The start of the recorded blocks as the tail keeps it; false without blocks, without a
+// tail or without a start in it. A folder without blocks (a start a kill cut short leaves
+// the old header in the backup) has nothing the old header could misdescribe.
+bool ReadTailStart(const std::wstring& folder, const std::wstring& name, FILETIME& start) {
+  if (GetFileSize64(JoinPath3(folder, name, kRecorderDataFileName)) == 0) return false;
+  m7100::StreamFile stream;
+  RecorderTail tail;
+  if (!stream.OpenRead(JoinPath3(folder, name, kRecorderTailFileName).c_str()) || !tail.Read(stream)) return false;
+  start = tail.start;
+  return start.dwLowDateTime != 0 || start.dwHighDateTime != 0;
+}
+
+}  // namespace
+
+m7100::Ret ReadRecorderHeaderFile(const std::wstring& folder, const std::wstring& name, RecorderHeader& header,
+                                  RecorderHeaderSource* source) {
   using namespace m7100;
   const std::wstring path = JoinPath3(folder, name, kRecorderHeaderFileName);
   Ret code = NoError;
   Ret firstFailure = NoError;
   RecorderHeader loaded;
+  FILETIME recordedStart{};
+  const bool stamped = ReadTailStart(folder, name, recordedStart);
+  bool foreignBackup = false;
   const SafeLoader loader = [&](const std::wstring& file) {
     StreamFile stream;
     std::uint32_t version = 0;
     code = NoError;
     if (!stream.OpenRead(file.c_str()) || !stream.ReadU32(version)) {
       code = static_cast<Ret>(stream.ErrorOr(FileDescriptor));
-    } else if (version != kRecorderHeaderVersion) {
+    } else if (version != kRecorderHeaderVersion && IsVersionWord(version)) {
       // A header of another version is whole, only not ours: no damage to set aside.
       code = BadVersion;
       return true;
+    } else if (version != kRecorderHeaderVersion) {
+      code = CorruptedData;  // a word that is no version: the file is damaged
     } else {
       RecorderHeader attempt;
       if (attempt.Read(stream)) {
+        const FILETIME& start = attempt.recordingSetup.startTime;
+        // The backup of a header the next recording replaced describes other blocks.
+        if (file != path && stamped && !(start.dwLowDateTime == recordedStart.dwLowDateTime &&
+                                         start.dwHighDateTime == recordedStart.dwHighDateTime)) {
+          MainLog.WriteLog(0, L"Recording header %s: the backup belongs to another recording; not loaded", path);
+          foreignBackup = true;
+          return false;
+        }
         loaded = attempt;
         return true;
       }
@@ -343,6 +377,11 @@ m7100::Ret ReadRecorderHeaderFile(const std::wstring& folder, const std::wstring
     return false;
   };
   const SafeLoadResult result = SafeLoadFile(path, loader);
+  if (source != nullptr) {
+    *source = result == SafeLoadResult::LoadedFromBackup ? RecorderHeaderSource::Backup
+              : foreignBackup                           ? RecorderHeaderSource::ForeignBackup
+                                                        : RecorderHeaderSource::File;
+  }
   if (result == SafeLoadResult::Missing) return FileDescriptor;
   if (!SafeLoadSucceeded(result)) code = firstFailure != NoError ? firstFailure : FileDescriptor;
   if (code == NoError) {

@@ -33,6 +33,11 @@ inline constexpr std::uint32_t kRecorderHeaderVersion = 5;
 // The block head: "KT9", a counter, the board's bytes, the XOR of bytes 0 to 14.
 inline constexpr int kRecorderBlockHeadBytes = 16;
 
+// Where the last read found a recording's header: the file itself, its backup standing in
+// for a damaged or missing one, or nowhere because the backup belongs to another recording
+// (an earlier one in the folder, whose header the next start replaced) and was left alone.
+enum class RecorderHeaderSource { File, Backup, ForeignBackup };
+
 namespace m7100 {
 
 class ProjectRecorder : public Project {
@@ -54,6 +59,8 @@ class ProjectRecorder : public Project {
   virtual void Close();
 
   bool IsOpen() const { return (state & kOpenFlag) != 0; }
+  // Where the last Open found the header, for the caller to tell the user.
+  RecorderHeaderSource GetHeaderSource() const { return headerSource_; }
 
   const RecorderHeader& GetHeader() const { return header_; }
   const RecorderTail& GetTail() const { return tail_; }
@@ -149,6 +156,7 @@ class ProjectRecorder : public Project {
   StreamFile preview_;
   bool dataWriting_ = false;  // opened for writing: synced before it closes
   bool previewWriting_ = false;
+  RecorderHeaderSource headerSource_ = RecorderHeaderSource::File;
 };
 
 // Finishes a speed change of the recording at the path that a kill cut short once it was
@@ -159,8 +167,10 @@ Ret FinishSpeedChange(const std::wstring& recordPath);
 
 // <folder>/<name>/header: 26 (or the stream's code) when it cannot be read, 3 for another
 // version, 0 with the header read. A damaged header is set aside as ".damaged" and its
-// ".backup" read instead.
-m7100::Ret ReadRecorderHeaderFile(const std::wstring& folder, const std::wstring& name, RecorderHeader& header);
+// ".backup" read instead, unless the recording's tail names another start than the
+// backup's (the backup is then left as it is). source (when given) tells which was taken.
+m7100::Ret ReadRecorderHeaderFile(const std::wstring& folder, const std::wstring& name, RecorderHeader& header,
+                                  RecorderHeaderSource* source = nullptr);
 
 // Fills a new recording, open under its temporary name; 0 or the code that drops it.
 using RecorderFill = std::function<m7100::Ret(m7100::ProjectRecorder& project)>;

@@ -46,7 +46,10 @@ bool RecorderTail::operator==(const RecorderTail& other) const {
 }
 
 bool RecorderTail::Write(m7100::Stream& stream) const {
-  const BYTE reserved[kReservedBytes] = {};
+  // The recording's start in the first 8 of the 12 bytes other readers skip, little-endian.
+  BYTE reserved[kReservedBytes] = {};
+  const std::uint64_t ticks = (static_cast<std::uint64_t>(start.dwHighDateTime) << 32) | start.dwLowDateTime;
+  for (int i = 0; i < 8; ++i) reserved[i] = static_cast<BYTE>(ticks >> (8 * i));
   ChunkWriter writer;
   return writer.Begin(stream, kChunkSize) && stream.WriteU8(stopStatus) && stream.Write(reserved, kReservedBytes) &&
          stream.Write(acFlagA, kAcChannelSlots) && stream.Write(acFlagB, kAcChannelSlots) &&
@@ -56,7 +59,12 @@ bool RecorderTail::Write(m7100::Stream& stream) const {
 bool RecorderTail::Read(m7100::Stream& stream) {
   BYTE reserved[kReservedBytes] = {};
   ChunkReader reader;
-  return reader.Begin(stream) && reader.ReadU8(stopStatus) && reader.ReadByteRun(reserved, kReservedBytes) &&
-         reader.ReadByteRun(acFlagA, kAcChannelSlots) && reader.ReadByteRun(acFlagB, kAcChannelSlots) &&
+  if (!reader.Begin(stream) || !reader.ReadU8(stopStatus) || !reader.ReadByteRun(reserved, kReservedBytes))
+    return false;
+  std::uint64_t ticks = 0;
+  for (int i = 7; i >= 0; --i) ticks = (ticks << 8) | reserved[i];
+  start.dwLowDateTime = static_cast<DWORD>(ticks);
+  start.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+  return reader.ReadByteRun(acFlagA, kAcChannelSlots) && reader.ReadByteRun(acFlagB, kAcChannelSlots) &&
          reader.ReadByteRun(dcFlag, kDcChannelSlots) && reader.End();
 }

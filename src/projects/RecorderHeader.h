@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "datamodel/sensors/RecordingSetup.h"
+#include "platform/base/WinTime.h"
 #include "platform/base/WinTypes.h"
 
 namespace m7100 {
@@ -46,8 +47,14 @@ struct RecorderTail {
   BYTE acFlagA[kAcChannelSlots] = {};
   BYTE acFlagB[kAcChannelSlots] = {};
   BYTE dcFlag[kDcChannelSlots] = {};
+  // The start time of the recording the tail belongs to, as its header has it (zero where
+  // unknown, as in tails written before it was kept), so that a header's backup from an
+  // earlier recording in the folder is not taken for this one's. Kept in the first 8 of
+  // the bytes other readers skip.
+  FILETIME start{};
 
   void Clear() { *this = RecorderTail(); }
+  // The board's status only: what the board reported, whichever recording carries it.
   bool operator==(const RecorderTail& other) const;
 
   bool Write(m7100::Stream& stream) const;

@@ -112,8 +112,11 @@ std::uint8_t MeasureStateSummary::Flags(bool fullForm) const {
   return static_cast<std::uint8_t>(flags + (anyBit1_ ? 2 : 0));
 }
 
+bool IsVersionWord(std::uint32_t version) { return version >= 1 && version <= 0xFFFF; }
+
 m7100::Ret CheckScriptVersion(std::uint32_t version) {
   if (version == 5 || version == 6) return m7100::NoError;
+  if (!IsVersionWord(version)) return m7100::CorruptedData;
   if (version == 3 || version == 4) return m7100::BadVersionConvertable;
   return m7100::BadVersion;
 }

@@ -54,8 +54,12 @@ bool ReadRootItem(const std::wstring& folder, const std::wstring& name, ProjectI
 std::uint32_t ReadRootItemType(const std::wstring& folder, const std::wstring& name);
 // The first item is a root or a machine: a route, not a single measuring place.
 bool ProjectStartsAtTop(const std::wstring& folder, const std::wstring& name);
-// 0 for 5 and 6, 4 for 3 and 4, 3 otherwise.
+// 0 for 5 and 6, 4 for 3 and 4, 30 for a word that is no version, 3 otherwise.
 m7100::Ret CheckScriptVersion(std::uint32_t version);
+// A version word that a program may have written: a small positive number. Any other word
+// at a file's start is damage, not another version (30 from CheckScriptVersion), and the
+// file goes the way of a damaged one.
+bool IsVersionWord(std::uint32_t version);
 bool ReadScriptHeader(m7100::Stream& stream, std::uint32_t& version, std::uint32_t& reserved);
 bool WriteScriptHeader(m7100::Stream& stream);
 // "INFO", version 1 and the record stamped with the current local time, written to

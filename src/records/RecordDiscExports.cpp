@@ -18,6 +18,7 @@
 #include "settings/CatalogueTextHelpers.h"
 #include "settings/texts/TextsMessages.h"
 #include "settings/texts/TextsModules.h"
+#include "shell/FlashDiscTransfers.h"
 
 namespace {
 
@@ -27,11 +28,7 @@ std::wstring TargetFolder(const std::wstring& sub) {
   const std::wstring root = WaitForFlashDisc();
   if (root.empty()) return std::wstring();
   const std::wstring folder = JoinPath(root, sub);
-  if (PathExists(folder.c_str())) return folder;
-  const m7100::Ret code = CreateDirTree(folder);
-  if (code == m7100::NoError) return folder;
-  ShowMessage(GetRetText(code), CString());
-  return std::wstring();
+  return CreateDirectoryOrTell(folder) ? folder : std::wstring();
 }
 
 // The questions come before the progress box shows (a box over it would hide its title):

@@ -56,17 +56,7 @@ void WavExportDlg::OnChoice() {
 void WavExportDlg::CheckValue(const CString& text, UINT rowId) {
   double value = 0.0;
   if (rowId == kRangeRow) {
-    if (!ReadTypedNumber(value, text, RangeLabel())) return;
-    const double low = kMinRange;
-    const double high = kMaxRangeVolts;
-    if (value < low) {
-      ShowMustBeGreaterOrEqual(RangeLabel(), text, FormatRecDouble(&low));
-      return;
-    }
-    if (value > high) {
-      ShowMustBeLessOrEqual(RangeLabel(), text, FormatRecDouble(&high));
-      return;
-    }
+    if (!TakeTypedNumber(RangeLabel(), text, kRangeLimits, value)) return;
     settings.rangeType = kFixedRange;
     settings.rangeValue = value;
     return;
@@ -78,14 +68,5 @@ void WavExportDlg::CheckValue(const CString& text, UINT rowId) {
   if (index >= settings.factors.size()) return;
   // A factor read as 0 from a text would mute the channel in every later export: only a
   // number is taken. A negative one is refused rather than quietly made positive.
-  if (!TryParseDouble(value, text)) {
-    ShowInvalidValue(label, text);
-    return;
-  }
-  if (value < 0.0) {
-    const double zero = 0.0;
-    ShowMustBeGreaterOrEqual(label, text, FormatRecDouble(&zero));
-    return;
-  }
-  settings.factors[index] = value;
+  if (TakeTypedNumber(label, text, kFactorLimits, value)) settings.factors[index] = value;
 }

@@ -3,6 +3,7 @@
 // the input range. The opener fills `settings` from the global record and copies it back
 // after OK.
 
+#include "controls/entry/TypedNumbers.h"
 #include "controls/lists/ModalParamDlg.h"
 #include "records/WavExportSettings.h"
 
@@ -13,6 +14,10 @@ class WavExportDlg : public ModalParamDlg {
   static constexpr double kMinRange = 0.1;
   static constexpr double kMaxRangeVolts = 12.0;
   static constexpr double kOfferedRange = 1.5;
+  // The fixed input range in volts; a channel's factor (0 mutes it; a million times is
+  // beyond any sensible gain).
+  static constexpr NumberLimits kRangeLimits{kMinRange, kMaxRangeVolts, false};
+  static constexpr NumberLimits kFactorLimits{0.0, 1000000.0, false};
 
   WavExportSettings settings;
 

@@ -6,7 +6,12 @@
 #include <utility>
 
 #include "core/instrument/BearingDatabase.h"
+#include "core/fs/Paths.h"
+#include "core/fs/SafeSave.h"
+#include "core/log/Ret.h"
 #include "core/text/ErrorTexts.h"
+#include "platform/base/LastError.h"
+#include "settings/texts/TextsMessages.h"
 
 void AppendIntToList(CString& list, int value) {
   if (!list.IsEmpty()) list += L',';
@@ -89,3 +94,33 @@ CString ReplaceKT9WithPX6(const CString& text) {
 CString GetBearingDatabaseErrorText(int code) { return BearingDatabase::GetErrorText(code); }
 
 CString GetSystemErrorText(DWORD code) { return GetWinErrorMessage(code); }
+
+CString DamagedKeptAsText(const std::wstring& path, int code, const std::wstring& keptAs) {
+  const CString reason = IsFile(keptAs) && GetFileSize64(keptAs) == 0 ? g_TextsMessages.FileIsEmpty : GetRetText(code);
+  CString text;
+  text.Format(g_TextsMessages.DamagedKeptAs.GetString(), path, reason, keptAs);
+  return text;
+}
+
+CString PathFailureReason(const std::wstring& path, DWORD code, bool writesFile) {
+  CString text;
+  if (code == ERROR_PATH_NOT_FOUND) {
+    for (std::wstring above = path; !above.empty(); above = GetParentDir(above)) {
+      if (IsFile(above)) {
+        text.Format(g_TextsMessages.FileWhereFolderBelongs.GetString(), above);
+        return text;
+      }
+      if (FileExists(above) || GetParentDir(above) == above) break;
+    }
+  }
+  if (writesFile && code == ERROR_ACCESS_DENIED) {
+    // The safe save writes the new content beside the name first.
+    for (const std::wstring& written : {path, path + kSafeSaveTmpSuffix}) {
+      if (FileExists(written) && !IsFile(written)) {
+        text.Format(g_TextsMessages.FolderWhereFileBelongs.GetString(), written);
+        return text;
+      }
+    }
+  }
+  return GetWinErrorMessage(code);
+}

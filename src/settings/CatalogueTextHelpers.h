@@ -3,6 +3,8 @@
 // cuts (the language code of a language file name), case changes of a text's beginning,
 // number lists, and the texts of bearing-database and system error codes.
 
+#include <string>
+
 #include "platform/base/CString.h"
 #include "platform/base/WinTypes.h"
 
@@ -38,3 +40,14 @@ CString ReplaceKT9WithPX6(const CString& text);
 CString GetBearingDatabaseErrorText(int code);
 // The system's message for the error code without its line end; empty for an unknown code.
 CString GetSystemErrorText(DWORD code);
+
+// What the user is told of a damaged file that was kept under another name with no backup
+// to load in its place: its path, why it failed (an empty file says so rather than the
+// code its read ended with) and where it was kept.
+CString DamagedKeptAsText(const std::wstring& path, int code, const std::wstring& keptAs);
+// The reason of a failed file call on the path as the user should read it: a file standing
+// where a folder of the path (or the path itself as a folder) belongs, or, for a call that
+// writes a file at the path, a folder standing there or at its safe save's ".tmp", is named as such (the system's own
+// texts for these, "cannot find the path" and "access denied", would mislead); any other
+// code gives the system's text.
+CString PathFailureReason(const std::wstring& path, DWORD code, bool writesFile = false);

@@ -5,12 +5,14 @@
 #include "core/fs/PathText.h"
 #include "core/fs/Paths.h"
 #include "core/fs/SafeSave.h"
+#include "core/fs/UtilsError.h"
 #include "core/io/ConfigValueText.h"
 #include "core/text/TextConversion.h"
 #include "core/io/TextFile.h"
 #include "core/log/Logger.h"
 #include "platform/base/TextCodec.h"
 #include "settings/IniValues.h"
+#include "settings/texts/TextsMenus.h"
 
 namespace {
 
@@ -68,6 +70,14 @@ bool PrepareSettingsFile(const CString& path) {
 
 }  // namespace
 
+void TellSettingsNotSaved(const CString& path, DWORD code) {
+  CString logText;
+  logText.Format(L"Settings: %s could not be saved", path);
+  utils::UtilsErrorWinError error(path, logText, code);
+  error.AddMessage(g_TextsProfiles.SettingsNotSaved);
+  error.Show();
+}
+
 SettingsStore::SettingsStore() { RegisterOwnSections(); }
 
 void SettingsStore::Init(const CString& path, const CString& profilesFolder) {
@@ -121,20 +131,26 @@ void SettingsStore::Load(bool reset) {
   }
 }
 
-void SettingsStore::Save() {
-  if (openFile_.IsEmpty() || !config_) return;
+bool SettingsStore::Save() {
+  if (openFile_.IsEmpty() || !config_) return true;
   const bool autosave = autosave_;
   autosave_ = false;
   for (const SettingsSectionHandler* handler : Ordered()) {
     if (handler->save) handler->save(*this);
   }
   autosave_ = autosave;
-  if (autosave_ && !config_->Save()) MainLog.WriteLog(0, L"Settings: %s could not be saved", openFile_);
+  return !autosave_ || WriteOpenFile();
 }
 
-void SettingsStore::CommitSection() {
-  if (!autosave_ || openFile_.IsEmpty() || !config_) return;
-  if (!config_->Save()) MainLog.WriteLog(0, L"Settings: %s could not be saved", openFile_);
+bool SettingsStore::CommitSection() {
+  if (!autosave_ || openFile_.IsEmpty() || !config_) return true;
+  return WriteOpenFile();
+}
+
+bool SettingsStore::WriteOpenFile() {
+  if (config_->Save()) return true;
+  TellSettingsNotSaved(openFile_, ::GetLastError());
+  return false;
 }
 
 void SettingsStore::MergeFile(const CString& path, bool reset) {
@@ -172,6 +188,7 @@ bool SettingsStore::SaveProfile(const wchar_t* name) {
   if (!name) return false;
   if (GetProfilePath(name).IsEmpty()) {
     MainLog.WriteLog(0, L"Settings: profile \"%s\" cannot be saved", name);
+    TellSettingsNotSaved(name, ERROR_INVALID_NAME);
     return false;
   }
   return SaveToProfile(name);
@@ -179,13 +196,18 @@ bool SettingsStore::SaveProfile(const wchar_t* name) {
 
 bool SettingsStore::SaveToProfile(const CString& name) {
   const std::shared_ptr<Tools::Config> own = config_;
-  if (Open(GetProfilePath(name)))
-    Save();
-  else
+  const CString path = GetProfilePath(name);
+  bool saved = false;
+  if (Open(path)) {
+    saved = Save();
+  } else {
+    const DWORD code = ::GetLastError();
     MainLog.WriteLog(0, L"Settings: profile file of \"%s\" cannot be made", name);
+    TellSettingsNotSaved(path, code);
+  }
   openFile_ = ownFile_;
   config_ = own;
-  return true;
+  return saved;
 }
 
 bool SettingsStore::SaveCurrentProfile() { return !profileName_.IsEmpty() && SaveProfile(profileName_); }

@@ -47,8 +47,10 @@ class SettingsStore {
   // built-in values, else from its current ones.
   void Load(bool reset);
   // Every section into the configuration, in order, then one save of the file when
-  // autosave is on.
-  void Save();
+  // autosave is on. A file that cannot be written is told (the box "Settings not saved"
+  // with the file and the reason, through utils::UtilsError::Show) and gives false; the
+  // values stay in memory and go with the next save.
+  bool Save();
   // Reads another settings file's values into the program; the own file stays open and
   // is not written. A missing file is ignored.
   void MergeFile(const CString& path, bool reset);
@@ -59,7 +61,8 @@ class SettingsStore {
   // Takes the profile's values over the current ones (null: every built-in default)
   // and saves them into the own file. False, nothing changed, for a name that is not plain.
   bool LoadProfile(const wchar_t* name);
-  // Saves every section into the profile's file. False for a null or not plain name.
+  // Saves every section into the profile's file. False for a null name, and, told as a
+  // failed save is, for a not plain name or a file that cannot be written.
   bool SaveProfile(const wchar_t* name);
   bool SaveCurrentProfile();
   void SetProfileName(const wchar_t* name);
@@ -69,8 +72,9 @@ class SettingsStore {
 
   bool GetAutosave() const { return autosave_; }
   void SetAutosave(bool on) { autosave_ = on; }
-  // Ends a section writer: saves the open file when autosave is on.
-  void CommitSection();
+  // Ends a section writer: saves the open file when autosave is on; a failure is told as
+  // Save tells it, and gives false.
+  bool CommitSection();
 
   // Adds a section handler, replacing an earlier one of the same name.
   void RegisterSection(SettingsSectionHandler handler);
@@ -175,6 +179,8 @@ class SettingsStore {
   // The handlers sorted by their order (stable: equal orders keep registration order).
   std::vector<const SettingsSectionHandler*> Ordered() const;
   bool SaveToProfile(const CString& name);
+  // Writes the open configuration; a failure is told.
+  bool WriteOpenFile();
   void RegisterOwnSections();
 
   CString profileName_;
@@ -191,6 +197,11 @@ class SettingsStore {
 struct McaParams;
 // The speed-check parameters of the program ([SPEED CHECK]).
 McaParams& GetSpeedCheckParams();
+
+// Tells that settings the user changed stay only in memory: the box "Settings not saved"
+// with the file and the system's text of the code (utils::UtilsError::Show); the log has
+// the line.
+void TellSettingsNotSaved(const CString& path, DWORD code);
 
 // The program's one store, made at its first use.
 SettingsStore& GetSettingsStore();

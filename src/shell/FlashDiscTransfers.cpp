@@ -16,6 +16,7 @@
 #include "core/fs/Paths.h"
 #include "core/fs/UtilsError.h"
 #include "core/log/Ret.h"
+#include "platform/base/LastError.h"
 #include "platform/base/WinFile.h"
 #include "projects/Copier.h"
 #include "projects/Deleter.h"
@@ -31,14 +32,22 @@ namespace {
 
 constexpr wchar_t kImportMarker[] = L"script.hwb";
 
-void ShowCodeBox(int code) { ShowMessage(GetRetText(code), CString()); }
+// The box of a file step that failed: the code's text as heading, then what it failed on
+// and the system's own reason for it.
+void ShowPathFailure(int code, const std::wstring& what, const std::wstring& path, DWORD systemCode) {
+  CString text(what);
+  const CString reason = PathFailureReason(path, systemCode);
+  if (!reason.IsEmpty()) text += L"\n" + reason;
+  ShowMessage(GetRetText(code), text);
+}
 
-// Makes the folder when missing; a failure shows the code's box when told to.
+// Makes the folder when missing; a failure shows its box when told to.
 bool MakeTargetFolder(const std::wstring& folder, bool tell = true) {
   if (PathExists(folder.c_str())) return true;
   const m7100::Ret code = CreateDirTree(folder);
   if (code == m7100::NoError) return true;
-  if (tell) ShowCodeBox(code);
+  const DWORD systemCode = ::GetLastError();
+  if (tell) ShowPathFailure(m7100::DirNotCreated, folder, folder, systemCode);
   return false;
 }
 
@@ -63,11 +72,8 @@ bool RunWithProgress(const CString& title, Args&&... args) {
 
 bool CreateDirectoryOrTell(const std::wstring& path) {
   if (PathExists(path.c_str())) return true;
-  const m7100::Ret code = CreateDirTree(path);
-  if (code == m7100::NoError) return true;
-  CString text;
-  text.Format(L"%s\n%s", path, GetRetText(code));
-  ShowMessage(GetRetText(m7100::DirNotCreated), text);
+  if (CreateDirTree(path) == m7100::NoError) return true;
+  ShowPathFailure(m7100::DirNotCreated, path, path, ::GetLastError());
   return false;
 }
 
@@ -111,7 +117,8 @@ bool RenameOnFlashDisc(const std::wstring& sub, const std::wstring& oldName, con
     m7100::sync_parent(nullptr, to);
     return true;
   }
-  if (tell) ShowCodeBox(m7100::Write);
+  const DWORD systemCode = ::GetLastError();
+  if (tell) ShowPathFailure(m7100::Write, from + L"\n" + to, from, systemCode);
   return false;
 }
 
@@ -148,7 +155,8 @@ void ImportFromFlashDisc(const std::wstring& sub, const std::wstring& targetFold
 
 // ---- Marked files (the balancer's jobs)
 
-void ImportMarkedFromFlashDisc(const std::wstring& sub, const std::wstring& targetFolder) {
+void ImportMarkedFromFlashDisc(const std::wstring& sub, const std::wstring& targetFolder,
+                               const std::function<bool(const std::wstring& name)>& wanted) {
   const std::wstring root = WaitForFlashDisc();
   if (root.empty()) {
     MainLog.WriteLog(0, L"flash path empty");
@@ -168,6 +176,12 @@ void ImportMarkedFromFlashDisc(const std::wstring& sub, const std::wstring& targ
     // name the folder itself is never copied.
     if (!IsPlainName(name)) {
       MainLog.WriteLog(0, L"import skipped, no file name: \"%s\"", file.c_str());
+      continue;
+    }
+    // Copied over a local file of that name, a companion of a job (its backup, a part of
+    // a save) would replace the job's own; a name the list cannot show could never be used.
+    if (!wanted(name)) {
+      MainLog.WriteLog(0, L"import skipped, no name of the list: \"%s\"", file.c_str());
       continue;
     }
     MainLog.WriteLog(0, L"To import: %s", name.c_str());
@@ -208,9 +222,10 @@ bool DeleteOnFlashDisc(const std::wstring& sub, const std::wstring& name, Delete
   if (root.empty()) return false;
   const std::wstring folder = JoinPath(root, sub);
   if (!MakeTargetFolder(folder)) return false;
-  const m7100::Ret code = remove(JoinPath(folder, name));
+  const std::wstring path = JoinPath(folder, name);
+  const m7100::Ret code = remove(path);
   if (code == m7100::NoError) return true;
-  ShowCodeBox(code);
+  ShowPathFailure(code, path, path, ::GetLastError());
   return false;
 }
 

@@ -4,6 +4,7 @@
 // deletes on the volume, each run under a modal progress dialog. The root is looked up
 // anew by every operation; without one nothing happens (false where there is a result).
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,10 @@ bool CopyToFlashDisc(const std::wstring& sub, const std::wstring& sourceFolder, 
 void ImportFromFlashDisc(const std::wstring& sub, const std::wstring& targetFolder);
 // Imports the files of root/sub announced by a "<name>.import" beside them into the local
 // folder ("Importing from KT9_DISC..."); the announcement goes once the file is in place.
-// A name that is no plain file name ("", ".", "..", a path) is logged and left on the volume.
-void ImportMarkedFromFlashDisc(const std::wstring& sub, const std::wstring& targetFolder);
+// A name that is no plain file name ("", ".", "..", a path), or that `wanted` refuses (no
+// name the local folder's list would show), is logged and left on the volume.
+void ImportMarkedFromFlashDisc(const std::wstring& sub, const std::wstring& targetFolder,
+                               const std::function<bool(const std::wstring& name)>& wanted);
 // Deletes the named entries from the local folder and, with a sub-folder name and a volume,
 // from root/sub when that exists ("Deleting..."). Without a sub-folder name the volume is
 // not touched; with one but no root nothing at all is deleted.

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "controls/entry/TypedNumbers.h"
 #include "controls/keys/Ftion.h"
 #include "controls/widgets/CMyStatusBar.h"
 #include "datamodel/sensors/Sensors.h"
@@ -105,6 +106,11 @@ struct SettingsDialogs {
   std::function<void()> sendChannelSetToBoards;
 };
 SettingsDialogs& GetSettingsDialogs();
+
+// The service entries: a sound card's id (-1 the system's default card) and the hardware
+// configuration number registered for the USB boards.
+inline constexpr NumberLimits kSoundCardIdLimits{-1.0, 99.0, true};
+inline constexpr NumberLimits kHwCfgNumberLimits{0.0, 99999999.0, true};
 
 class Screen : public CWnd {
  public:

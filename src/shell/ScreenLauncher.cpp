@@ -3,6 +3,8 @@
 #include <json/json.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "boards/Instrument.h"
 #include "controls/Skin.h"
@@ -42,6 +44,12 @@ namespace {
 enum SoftKey { kF11 = 9, kEsc = 10, kUp = 11, kLeft = 12, kRight = 13, kDown = 14, kEnter = 15 };
 
 bool Held(int vk) { return (GetAsyncKeyState(vk) & 0x8000) != 0; }
+
+// A shortcut key without a command, which opens the shortcuts dialog for it.
+bool IsUnassignedShortcut(int i) {
+  const std::vector<std::uint32_t>& table = GetInstrumentGlobals().shortcuts;
+  return i >= 0 && i < static_cast<int>(table.size()) && table[static_cast<std::size_t>(i)] == 0;
+}
 
 // The skin's picture set of a module number: the modules without a set of their own take
 // the analyser's.
@@ -434,7 +442,10 @@ void ScreenLauncher::SetupSoftKeys() {
   FtionVoid<Screen>* buttons[] = {&ftButton0, &ftButton1, &ftButton2, &ftButton3, &ftButton4,
                                   &ftButton5, &ftButton6, &ftButton7, &ftButton8};
   for (int k = 0; k <= 8; ++k) {
-    const bool usable = k >= 7 || !popup;
+    // A key without a command opens the shortcuts dialog for it; one whose command this page
+    // never runs (Brightness without power management) looks unavailable, as it is.
+    const bool runs = IsUnassignedShortcut(k) || IsShortcutUsable(*this, k);
+    const bool usable = (k >= 7 || !popup) && runs;
     bar.SetKeyLabel(k, GetShortcutLabel(k), usable, nullptr, usable ? buttons[k] : nullptr);
   }
   bar.SetKey(kF11, &g_TextsMenuGlobals.MENU, true, nullptr, &ftMainMenu);
@@ -472,7 +483,7 @@ void ScreenLauncher::SetupButtons() {
   panel.SetButton(9, nullptr, &g_TextsMenu.Exit, 1, 0);
   panel.SetButtonWithText(10, GetButtonPicture(ButtonPicture::kRight), CString(), 1, 0);
   panel.SetButtonWithText(11, GetButtonPicture(ButtonPicture::kLeft), CString(), 1, 0);
-  panel.SetButton(12, GetButtonPicture(ButtonPicture::kStart), &g_TextsButtons.GraphProperties, 1, 0);
+  panel.SetButton(12, GetButtonPicture(ButtonPicture::kStart), &g_TextsButtons.Start, 1, 0);
   panel.SetButtonWithText(13, GetButtonPicture(ButtonPicture::kDown), CString(), moreThanColumns_ ? 1 : 0, 0);
   panel.SetButtonWithText(14, GetButtonPicture(ButtonPicture::kUp), CString(), moreThanColumns_ ? 1 : 0, 0);
 }

@@ -250,14 +250,13 @@ void Screen::EditGlobals(bool appearance) {
   SetTryExternalFlash(g.tryExternalFlash);
   if (mark.SchemeDiffers(g)) ApplyColorScheme();
   if (g.buttonTextColor != mark.buttonText || (!appearance && g.language != mark.language)) ReloadTexts();
+  const bool differsFromRunning = newStyle != style || newRight != right;
+  // A style kept for the next start goes with the globals' save, at once and in the same
+  // write, so that a file that cannot be written is told once.
+  if (appearance && (differsFromRunning || newStyle != storedStyle || newRight != storedRight))
+    store.SaveLayoutStyle(newStyle, newRight);
   store.SaveGlobals();
   if (appearance) {
-    const bool differsFromRunning = newStyle != style || newRight != right;
-    if (differsFromRunning || newStyle != storedStyle || newRight != storedRight) {
-      // Kept for the next start: written at once, not only with a later save.
-      store.SaveLayoutStyle(newStyle, newRight);
-      store.CommitSection();
-    }
     if (differsFromRunning && ShowYesNoMessage(CString(), g_TextsCommon.RestartNow) == 8) {
       RestartRequested = true;
       PostToMain(WM_CLOSE);
@@ -424,7 +423,8 @@ void Screen::RunSettingsCommand(int id) {
     case 25: {
       CTextEditDlg edit(L"Enter hw cfg number", CString(), 8, CString(), true);
       if (edit.DoModal() != 1) break;
-      const int number = static_cast<int>(edit.GetDouble());
+      int number = 0;
+      if (!TakeTypedInt(CString(L"hw cfg number"), edit.GetText(), kHwCfgNumberLimits, number)) break;
       if (number != 0) GetUsbManager().Register(2, number);
       break;
     }

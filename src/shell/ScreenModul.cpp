@@ -22,6 +22,7 @@
 #include "controls/progress/ProcessorsDlg.h"
 #include "core/fs/DataVolume.h"
 #include "core/fs/FileHelpers.h"
+#include "core/fs/FileOps.h"
 #include "core/fs/Paths.h"
 #include "core/fs/UtilsError.h"
 #include "core/log/Logger.h"
@@ -420,7 +421,8 @@ void ScreenModul::ExportBuffers(const std::wstring& folder, const CString& title
     }
     CString path;
     JoinPathTo(folder.c_str(), name, path);
-    if (FileExists(path.GetString())) {
+    // What a killed export left under the name, still marked, is replaced by the export.
+    if (IsNameTaken(path.GetString())) {
       ShowMessage(CString(), GetRetText(kResultItemExists));
       continue;
     }

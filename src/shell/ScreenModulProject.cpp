@@ -1,5 +1,7 @@
 #include "shell/ScreenModulProject.h"
 
+#include <algorithm>
+
 #include "controls/dialogs/BusyNotifier.h"
 #include "controls/dialogs/CMsgDlg.h"
 #include "controls/dialogs/MessageBoxes.h"
@@ -220,8 +222,27 @@ void ScreenModulProject::OnModuleMenu(int /*row*/, int id, CString& /*text*/) {
 template <class Action>
 bool ScreenModulProject::AskName(const CString& proposal, Action action) {
   return AskNameUntilTaken(g_TextsMessages.EnterNewName, proposal, kMaxNameLength, [&](const CString& name) {
+    if (CheckTypedNameLength(name, kMaxNameLength) != m7100::NoError) return kAskNameAgain;
     return IsTypedProjectName(name) ? action(name) : m7100::InvalidName;
   });
+}
+
+CString MakeCopyProposal(const std::wstring& folder, const std::wstring& source, int maxLength) {
+  std::wstring base = source;
+  for (;;) {
+    const CString proposal = MakeNumberedName(CString(folder), CString(AddCopySuffix(base)));
+    const int excess = proposal.GetLength() - maxLength;
+    if (excess <= 0 || base.empty()) return proposal.Left(maxLength);
+    base.erase(base.size() - std::min(base.size(), static_cast<std::size_t>(excess)));
+  }
+}
+
+int CheckTypedNameLength(const CString& name, int maxLength) {
+  if (name.GetLength() <= maxLength) return m7100::NoError;
+  CString limit;
+  limit.Format(g_TextsMessages.TextLimitReached.GetString(), maxLength);
+  ShowMessage(g_TextsMessages.InvalidName, limit);
+  return kAskNameAgain;
 }
 
 bool AskNameUntilTaken(const CString& prompt, const CString& proposal, int maxLength,
@@ -239,8 +260,7 @@ void ScreenModulProject::CopyProject() {
   MySelectDlg* list = ProjectList();
   if (list == nullptr || !list->HasCurrent()) return;
   const CString source = list->GetCurText();
-  const CString proposal =
-      MakeNumberedName(CString(manager_->rootFolder), CString(AddCopySuffix(source.str())));
+  const CString proposal = MakeCopyProposal(manager_->rootFolder, source.str(), kMaxNameLength);
   AskName(proposal, [&](const CString& target) {
     const int code = manager_->CopyProject(source.str(), target.str());
     if (code != m7100::NoError) return code;

@@ -90,6 +90,12 @@ bool IsTypedProjectName(const CString& name);
 
 // The answer of a name action that asks the name again without a message (it told its own failure).
 inline constexpr int kAskNameAgain = -1;
+// The proposed name of a copy: the source with the copy suffix and the first free number,
+// the end of the source cut so that the proposal is at most maxLength characters.
+CString MakeCopyProposal(const std::wstring& folder, const std::wstring& source, int maxLength);
+// A typed name longer than maxLength is refused in a box that says the limit ("At most 49
+// characters") and answers kAskNameAgain; otherwise 0.
+int CheckTypedNameLength(const CString& name, int maxLength);
 // Asks a name until the action takes it (code 0) or the entry is cancelled; any other code
 // shows its text and the entry comes again with the typed text. False when cancelled. The
 // characters of kNameExcluded cannot be typed into the entry.

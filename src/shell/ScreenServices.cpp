@@ -224,8 +224,11 @@ bool Screen::AskSoundCardIds() {
     CString title = L"Sound Card ID";
     if (boards > 1) title.Format(L"Sound Card %d ID", i + 1);
     CTextEditDlg edit(title, L"-1", 2, CString(), true);
-    if (edit.DoModal() != 1) return false;
-    instrument.SetBoardSourceParam(i, static_cast<std::int32_t>(edit.GetDouble()));
+    int id = 0;
+    do {
+      if (edit.DoModal() != 1) return false;
+    } while (!TakeTypedInt(title, edit.GetText(), kSoundCardIdLimits, id));
+    instrument.SetBoardSourceParam(i, static_cast<std::int32_t>(id));
   }
   instrument.SetMicSource();
   return true;
@@ -353,10 +356,8 @@ CString Screen::CreateProfile() {
     if (problem == nullptr) break;
     ShowMessage(g_TextsProfiles.ProfileCouldNotBeCreated, *problem);
   }
-  if (!store.SaveProfile(name.GetString())) {
-    ShowMessage(g_TextsProfiles.ProfileCouldNotBeCreated, GetRetText(24));
-    return CString();
-  }
+  // A profile file that cannot be written is told by the store, with its reason.
+  if (!store.SaveProfile(name.GetString())) return CString();
   ShowOk(g_TextsProfiles.SettingsSaved);
   return name;
 }
@@ -365,11 +366,13 @@ void Screen::ChooseProfile(int id, const CString& text) {
   SettingsStore& store = GetSettingsStore();
   switch (id) {
     case 1:
-      if (store.SaveCurrentProfile()) {
+      // Without a current profile there is nothing to save it into; a profile file that
+      // cannot be written is told by the store, with its reason.
+      if (store.GetProfileName().IsEmpty()) {
+        ShowOk(g_TextsProfiles.SettingsNotSaved);
+      } else if (store.SaveCurrentProfile()) {
         ShowOk(g_TextsProfiles.SettingsSaved);
         CloseSubList(true);
-      } else {
-        ShowOk(g_TextsProfiles.SettingsNotSaved);
       }
       break;
     case 2: {
@@ -401,12 +404,16 @@ bool Screen::DeleteListEntry() {
   const UINT index = secondList_->GetCurIndex();
   if (!AskConfirm(name)) return true;
   SettingsStore& store = GetSettingsStore();
+  const CString path = store.GetProfilePath(name.GetString());
+  // A profile whose file stays stays in the list and in use.
+  if (!path.IsEmpty() && DeleteFileProgress(path.GetString()) != m7100::NoError && FileExists(path.GetString())) {
+    utils::ShowFileFailure(g_TextsMessages.NotDeleted, path.str(), ::GetLastError());
+    return true;
+  }
   if (store.GetProfileName() == name) {
     store.SetProfileName(nullptr);
     Invalidate();
   }
-  const CString path = store.GetProfilePath(name.GetString());
-  if (!path.IsEmpty()) DeleteFileProgress(path.GetString());
   FillProfileList();
   ResetList();
   if (secondList_ != nullptr) secondList_->SelectCellClamped(index);
@@ -545,8 +552,12 @@ bool Screen::EditNotes(const CString& itemFolder, const CString& notesFolder, co
   }
   if (!edited.empty()) {
     const std::wstring folder(notesFolder.GetString());
-    if (!folder.empty() && !FileExists(folder) && !EnsureDir(folder)) {
-      ShowMessage(g_TextsMessages.ErrCreatDir, GetSystemErrorText(::GetLastError()));
+    if (!folder.empty() && !EnsureDir(folder)) {
+      // What is lost is the note: the folder is only why. A file under the folder's name
+      // stands where the folder belongs.
+      const DWORD last = ::GetLastError();
+      const DWORD code = IsFile(folder) ? DWORD{ERROR_PATH_NOT_FOUND} : last;
+      ShowMessage(g_TextsMessages.NoticesNotSaved, CString(folder) + L"\n" + PathFailureReason(folder, code));
       return false;
     }
     NotesFileWriter writer;
@@ -595,7 +606,8 @@ bool Screen::ShowNotices(const CString& file, const CString& caption) {
     return true;
   }
   if (!SafeSaveUtf16Text(path, edited.str())) {
-    ShowOk(g_TextsMessages.NoticesNotSaved);
+    const DWORD code = ::GetLastError();
+    ShowMessage(g_TextsMessages.NoticesNotSaved, CString(path) + L"\n" + PathFailureReason(path, code, true));
     return false;
   }
   return true;

@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr double kMaxDetectedHz = 1000.0;
 constexpr std::uint32_t kSpeedDetectionId = 1;
 constexpr std::uint32_t kLineDetectionId = 2;
 
@@ -217,22 +216,11 @@ bool EnterDetectedValue(bool isSpeed, DetectedValue& value, bool withWarning) {
     }
     text = dialog.GetText();
     const CString& name = isSpeed ? g_TextsCommon.Speed : g_TextsMCADlg.LineFreq;
+    // Typed in the shown unit: the box names the limits in it.
     double typed = 0.0;
-    // Text that is no number, or a speed of 0, would end the start with nothing measured:
-    // the user is told and types again.
-    if (!TryParseDouble(typed, text)) {
-      ShowInvalidValue(name, text);
-      continue;
-    }
-    const double entered = std::fabs(typed);
-    if (!(entered > 0.0) || !(factor > 0.0)) {
-      ShowMustBeGreaterThan(name, text, L"0");
-      continue;
-    }
-    value.value = entered / factor;
-    if (value.value <= kMaxDetectedHz) return true;
-    ShowMustBeLessOrEqual(name, FormatDetected(isSpeed, value.value) + unitText,
-                          FormatDetected(isSpeed, kMaxDetectedHz) + L" " + unitText);
+    if (!(factor > 0.0) || !TakeTypedNumber(name, text, ScaledLimits(kTypedSpeedLimitsHz, factor), typed)) continue;
+    value.value = typed / factor;
+    return true;
   }
 }
 

@@ -6,6 +6,7 @@
 // channel for the speed); afterwards the user confirms a spectrum peak or types the value.
 // User-interface thread only.
 
+#include "controls/entry/TypedNumbers.h"
 #include <memory>
 #include <set>
 #include <vector>
@@ -62,8 +63,12 @@ class SpeedDetectionSetup {
   std::unique_ptr<CNotifyWnd> notice_;
 };
 
+// A typed speed or line frequency, in hertz: what the instrument's tacho and line inputs
+// can follow (60 000 RPM at most).
+inline constexpr NumberLimits kTypedSpeedLimitsHz{0.01, 1000.0, false};
 // The typed entry of one value (speed or line frequency, shown in the configured unit);
-// values above 1000 Hz are refused and asked again. Cancel leaves 0 and answers false.
+// values outside kTypedSpeedLimitsHz are refused with their limit and asked again. Cancel
+// leaves 0 and answers false.
 bool EnterDetectedValue(bool isSpeed, DetectedValue& value, bool withWarning);
 // The speed entry with the tacho hint, from and into speed (Hz).
 bool AskSpeed(double& speed);

@@ -11,8 +11,9 @@ namespace zep {
 
 namespace {
 
-std::vector<fstask::Copy::Item> ImportList(const std::vector<std::wstring>& sources, const std::wstring& root) {
-  std::vector<fstask::Copy::Item> items;
+// Calls take(path, base name, whether the name can name a project folder) for each model file.
+template <class Take>
+void ForEachModel(const std::vector<std::wstring>& sources, Take take) {
   for (const std::wstring& source : sources) {
     std::vector<WIN32_FIND_DATAW> listing;
     ListFolder(listing, source, kModelImportMask);
@@ -21,17 +22,32 @@ std::vector<fstask::Copy::Item> ImportList(const std::vector<std::wstring>& sour
       const std::wstring file = entry.cFileName;
       const std::wstring base = GetBaseName(file);
       // The name comes from the disc: it must name a folder under the root and nothing else.
-      if (base == L"." || base == L".." || !IsValidFileName(base)) {
-        MainLog.WriteLog(0, L"ZEP: the model %s is not imported: its name is no project name", JoinPath(source, file));
-        continue;
-      }
-      items.emplace_back(JoinPath(source, file), JoinMesh(JoinPath(root, base)));
+      take(JoinPath(source, file), base, base != L"." && base != L".." && IsValidFileName(base));
     }
   }
+}
+
+std::vector<fstask::Copy::Item> ImportList(const std::vector<std::wstring>& sources, const std::wstring& root) {
+  std::vector<fstask::Copy::Item> items;
+  ForEachModel(sources, [&](const std::wstring& path, const std::wstring& base, bool usable) {
+    if (!usable) {
+      MainLog.WriteLog(0, L"ZEP: the model %s is not imported: its name is no project name", path);
+      return;
+    }
+    items.emplace_back(path, JoinMesh(JoinPath(root, base)));
+  });
   return items;
 }
 
 }  // namespace
+
+std::vector<std::wstring> ModelsWithoutProjectName(const std::vector<std::wstring>& sources) {
+  std::vector<std::wstring> refused;
+  ForEachModel(sources, [&](const std::wstring& path, const std::wstring&, bool usable) {
+    if (!usable) refused.push_back(path);
+  });
+  return refused;
+}
 
 Importer::Importer(const std::vector<std::wstring>& sources, const std::wstring& root)
     : fstask::Copy(false, false, false, ImportList(sources, root)) {}

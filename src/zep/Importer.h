@@ -15,6 +15,10 @@ namespace zep {
 
 inline constexpr wchar_t kModelImportMask[] = L"*.zep";
 
+// The models in the folders whose names cannot name a project folder (they stay on the
+// disc), as paths.
+std::vector<std::wstring> ModelsWithoutProjectName(const std::vector<std::wstring>& sources);
+
 class Importer : public fstask::Copy {
  public:
   Importer(const std::vector<std::wstring>& sources, const std::wstring& root);

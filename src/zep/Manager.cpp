@@ -79,6 +79,11 @@ std::unique_ptr<Exporter> Manager::MakeDataExport(const std::vector<std::wstring
   return job;
 }
 
+std::vector<std::wstring> Manager::ModelsNotImported(const std::wstring& discRoot) const {
+  if (discRoot.empty()) return {};
+  return ModelsWithoutProjectName({JoinPath(discRoot, discFolderName_)});
+}
+
 std::unique_ptr<Importer> Manager::MakeModelImport(const std::wstring& discRoot) const {
   if (discRoot.empty()) return nullptr;
   auto job = std::make_unique<Importer>(std::vector<std::wstring>{JoinPath(discRoot, discFolderName_)}, root_);

@@ -32,6 +32,8 @@ class Manager {
   // The ready job for the disc root, or null when it has nothing to copy.
   std::unique_ptr<Exporter> MakeDataExport(const std::vector<std::wstring>& names, const std::wstring& discRoot) const;
   std::unique_ptr<Importer> MakeModelImport(const std::wstring& discRoot) const;
+  // The models on the disc that the import leaves there for their names.
+  std::vector<std::wstring> ModelsNotImported(const std::wstring& discRoot) const;
 
  private:
   template <class Work>

@@ -1,6 +1,7 @@
 #include "zep/Project.h"
 
 #include <string>
+#include <vector>
 
 #include "core/fs/FileOps.h"
 #include "core/fs/Paths.h"
@@ -12,7 +13,9 @@
 #include "core/values/ValueFunctions.h"
 #include "datamodel/measdef/WindowSetting.h"
 #include "files/ItemNames.h"
+#include "platform/base/TextCodec.h"
 #include "projects/RouteProjectFiles.h"
+#include "settings/CatalogueTextHelpers.h"
 #include "zep/ZepException.h"
 
 namespace zep {
@@ -40,6 +43,11 @@ void SafeSaveBytes(const std::wstring& path, const std::string& bytes) {
 // The folder in which the settings and "script" are replaced together.
 constexpr wchar_t kSettingsSet[] = L"settings";
 
+// What the user is told of a damaged file set aside with no backup to load.
+std::string DamagedText(const std::wstring& path, int code, const std::wstring& damaged) {
+  return pm::WideToUtf8(DamagedKeptAsText(path, code, damaged).str());
+}
+
 // Loads a file through the safe load: read() gets a stream on one candidate and throws
 // zep::Exception when it fails. Missing: false (30 where a damaged one was set aside
 // before). A file that fails and has no loading backup throws the first failure's code.
@@ -47,14 +55,16 @@ constexpr wchar_t kSettingsSet[] = L"settings";
 // A file of a version that this program does not read is not damaged: it gives 3 and is
 // left as it is (a newer program may have written it).
 template <class Accept, class Read>
-bool SafeLoadStream(const std::wstring& path, Accept acceptVersion, Read read) {
+bool SafeLoadStream(const std::wstring& path, Accept acceptVersion, Read read, std::vector<std::wstring>& restored) {
   {
     m7100::StreamFile stream;
     std::uint32_t version = 0;
-    if (IsFile(path) && stream.OpenRead(path.c_str()) && stream.ReadU32(version) && !acceptVersion(version))
+    if (IsFile(path) && stream.OpenRead(path.c_str()) && stream.ReadU32(version) && !acceptVersion(version) &&
+        IsVersionWord(version))
       throw Exception(m7100::BadVersion, __LINE__);
   }
   int firstError = 0;
+  const bool present = IsFile(path);
   const SafeLoadResult result = SafeLoadFile(path, [&](const std::wstring& candidate) {
     m7100::StreamFile stream;
     try {
@@ -63,21 +73,30 @@ bool SafeLoadStream(const std::wstring& path, Accept acceptVersion, Read read) {
       return true;
     } catch (const Exception& e) {
       MainLog.WriteLog(0, L"ZEP: cannot read %s: %d", candidate, e.GetCode());
-      if (firstError == 0) firstError = e.GetCode();
+      // Another version was refused above, before anything was moved: a version refused
+      // here is a word that is no version.
+      const int code = e.GetCode() == m7100::BadVersion ? m7100::CorruptedData : e.GetCode();
+      if (firstError == 0) firstError = code;
       return false;
     }
   });
+  const std::wstring damaged = path + kSafeSaveDamagedSuffix;
   if (result == SafeLoadResult::Missing) {
     // A file an earlier open set aside as damaged, with no backup to stand in, is not a
     // file never written: defaults in its place would drop what it held without a word.
     // The project keeps being refused, as it was the first time, until the user deletes it.
-    if (FileExists(path + kSafeSaveDamagedSuffix)) {
+    if (FileExists(damaged)) {
       MainLog.WriteLog(0, L"ZEP: %s was set aside as damaged and has no backup", path);
-      throw Exception(m7100::CorruptedData, __LINE__);
+      throw Exception(m7100::CorruptedData, __LINE__, DamagedText(path, m7100::CorruptedData, damaged));
     }
     return false;
   }
-  if (!SafeLoadSucceeded(result)) throw Exception(firstError != 0 ? firstError : m7100::Read, __LINE__);
+  if (!SafeLoadSucceeded(result)) {
+    const int code = firstError != 0 ? firstError : m7100::Read;
+    if (present && FileExists(damaged)) throw Exception(code, __LINE__, DamagedText(path, code, damaged));
+    throw Exception(code, __LINE__);
+  }
+  if (result == SafeLoadResult::LoadedFromBackup) restored.push_back(path);
   return true;
 }
 
@@ -120,6 +139,7 @@ void Project::ResetItems() {
 
 void Project::Open(const std::wstring& folder) {
   path_ = folder;
+  restored_.clear();
   filesTaken_ = true;
   modified_ = false;
   dataChanged_ = false;
@@ -200,7 +220,7 @@ void Project::ReadZepFile() {
   std::vector<AcSensor> channels;
   const bool loaded = SafeLoadStream(
       GetZepFilePath(), [](std::uint32_t version) { return version == kZepFileVersion; },
-      [&](m7100::StreamFile& stream) { ReadProjectSettings(stream, settings, channels); });
+      [&](m7100::StreamFile& stream) { ReadProjectSettings(stream, settings, channels); }, restored_);
   if (!loaded) {
     settings_ = ZepSettings();
     return;
@@ -219,7 +239,7 @@ void Project::ReadScript() {
     if (!stream.ReadU32(version) || !stream.ReadU32(reserved)) throw Exception(stream.ErrorOr(m7100::Read), __LINE__);
     if (CheckScriptVersion(version) != 0) throw Exception(m7100::BadVersion, __LINE__);
     if (!place.Read(stream) || !meas.Read(stream)) throw Exception(stream.ErrorOr(m7100::Read), __LINE__);
-  });
+  }, restored_);
   if (!loaded) {
     ResetItems();
     return;

@@ -61,6 +61,8 @@ class Project {
   }
   void Open(const std::wstring& folder);
   void Reopen() { Open(path_); }
+  // The files the last Open found damaged and loaded from their backups, for the page to tell.
+  const std::vector<std::wstring>& GetRestoredFiles() const { return restored_; }
   void Create(const std::wstring& folder);
   void Save();
   void Close();
@@ -158,6 +160,7 @@ class Project {
   bool indexStale_ = false;
   // The object holds the folder's settings and items (opened, created or set by it).
   bool filesTaken_ = false;
+  std::vector<std::wstring> restored_;
 };
 
 }  // namespace zep

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "controls/Theme.h"
+#include "core/fs/Paths.h"
 
 namespace zep {
 
@@ -26,8 +27,17 @@ ZepWindow::ZepWindow(CWnd* parent, const RECT& rect) : ModelView(2.0, 2.1, false
 
 ZepWindow::~ZepWindow() { DestroyWindow(); }
 
-void ZepWindow::LoadModel(const std::wstring& path) {
-  model_ = MeshModel::TryLoadFile(path);
+bool ZepWindow::LoadModel(const std::wstring& path, utils::UtilsError* failure) {
+  bool loaded = true;
+  model_ = MeshModel();
+  if (FileExists(path)) {
+    try {
+      model_ = MeshModel::LoadFile(path);
+    } catch (const utils::UtilsError& e) {
+      loaded = false;
+      if (failure != nullptr) *failure = e;
+    }
+  }
   if (model_.dirs.empty()) {
     ResetSelection(0, std::string());
   } else {
@@ -35,6 +45,11 @@ void ZepWindow::LoadModel(const std::wstring& path) {
   }
   TakeCamera(model_);
   Repaint();
+  return loaded;
+}
+
+bool ZepWindow::HasDirection(int id) const {
+  return std::any_of(model_.dirs.begin(), model_.dirs.end(), [id](const MeshDirection& d) { return d.id == id; });
 }
 
 void ZepWindow::FitModel() {

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "core/fs/UtilsError.h"
 #include "zep/Record.h"
 #include "zepview/ModelView.h"
 
@@ -22,9 +23,13 @@ class ZepWindow : public ModelView {
   ZepWindow(CWnd* parent, const RECT& rect);
   ~ZepWindow() override;
 
-  // The model of the file (the empty model when it cannot be read), the selection on its
-  // first direction and its saved camera when it has one; no fit.
-  void LoadModel(const std::wstring& path);
+  // The model of the file, the selection on its first direction and its saved camera when
+  // it has one; no fit. A missing file is the empty model of a project that has none yet; a
+  // file that cannot be read gives the empty model too, and false with why in failure
+  // (when given), for the page to tell.
+  bool LoadModel(const std::wstring& path, utils::UtilsError* failure = nullptr);
+  // Whether the model has a measuring direction of the number.
+  bool HasDirection(int id) const;
   // The bounding sphere of the model fills (1 - the margin) of the smaller client side.
   void FitModel();
   // The largest drawn deflection as a fraction 0.2 · x (x limited to 0 .. 1) of the model

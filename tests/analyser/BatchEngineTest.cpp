@@ -399,7 +399,10 @@ TEST_F(DamagedRecordBatch, ADamagedRecordEndsTheBatchWithCode11AndKeepsWhatWasMe
     EXPECT_LT(outcome.clockMs, 10000u);
     const auto lines = log.Lines();
     EXPECT_TRUE(Contains(lines, "Record damaged at block " + std::to_string(c.block)));
-    EXPECT_TRUE(Contains(lines, "SaveData OK"));
+    // "Saved" only where something was.
+    EXPECT_EQ(Contains(lines, "SaveData OK"), c.block > 0);
+    EXPECT_EQ(Contains(lines, "SaveData: no measurement was finished before the damaged block 0; nothing was stored"),
+              c.block == 0);
     EXPECT_TRUE(Contains(lines, "Engine error: Record damaged"));
 
     // The earlier records stay as they were, byte for byte; a new one is flagged as cut

@@ -314,3 +314,75 @@ TEST_F(FilterCacheTest, EnvelopeFollowsThePositivePeaks) {
   }
   EXPECT_LT(out->output[4095], 1e-6);
 }
+
+namespace {
+
+// The filter from the root to a stage at rate / factor, as taps at the root's rate: output m of the stage is
+// the sum of g[k] x[factor m - k]. Read off the stage's outputs for impulses at every phase of the factor, each
+// far enough after the last for its response to have died away.
+std::vector<double> EquivalentTaps(FilterCache& cache, std::vector<double>& samples, const FilterStage& stage,
+                                   int factor, int span) {
+  const int spacing = (span / factor + 1) * factor;  // a whole number of outputs
+  const int length = static_cast<int>(samples.size());
+  std::vector<double> g(static_cast<std::size_t>(spacing), 0.0);
+  long long n = 0;
+  for (int block = 0; n < static_cast<long long>(factor) * (spacing + 1) + spacing; ++block) {
+    for (int i = 0; i < length; ++i, ++n) {
+      const long long j = n / (spacing + 1);  // impulse j at (spacing + 1) j, phase j of the factor
+      samples[static_cast<std::size_t>(i)] = j < factor && n == j * (spacing + 1) ? 1.0 : 0.0;
+    }
+    cache.ProcessBlock();
+    for (int i = 0; i < stage.length; ++i) {
+      const long long m = static_cast<long long>(block) * stage.length + i;
+      const long long j = m * factor / (spacing + 1);
+      const long long k = m * factor - j * (spacing + 1);
+      if (j < factor && k < spacing) g[static_cast<std::size_t>(k)] = stage.output[i];
+    }
+  }
+  return g;
+}
+
+}  // namespace
+
+// A cascade from 196608 Hz down to 4096 Hz runs its steps on the short low-passes and the full one at its end only:
+// its delay stays the sum of the full tables' delays, its gain stays within 0.01 % of 1 over the end's pass band
+// (every stage flat within 0.002 %) and whatever lies at or above the end's half rate, at any frequency up to
+// the root's, is at least 97 dB down, as through full tables only. A stage read later leaves the steps below it
+// as they are and runs the full table itself.
+TEST_F(FilterCacheTest, ACascadeRunsShortStepsAndKeepsItsBandFlatCleanAndItsDelay) {
+  Init(196608);
+  FilterStage* end = Stage(Request(4096));
+  ASSERT_EQ(Decimators(), 5u);
+  EXPECT_EQ(end->delay, kHalfBy3 + kHalfBy2 * (3 + 6 + 12 + 24));
+  const auto& decimators = cache_.decimators.decimators;
+  for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(decimators[i]->RunsCascadeStep(), i < 4) << i;
+
+  const std::vector<double> g = EquivalentTaps(cache_, samples_, *end, 48,
+                                               kDecimateBy3TapCount + kDecimateBy2TapCount * (3 + 6 + 12 + 24));
+  // Flat over the pass band of the stage at rate, at least 97 dB down from its half rate to the root's.
+  const auto expectFlatAndClean = [](const std::vector<double>& taps, int rate) {
+    const auto gain = [&](double f) {
+      const std::complex<double> turn = std::polar(1.0, -2.0 * pm::test::kPi * f / 196608.0);
+      std::complex<double> z = 1.0, sum = 0.0;
+      for (double tap : taps) {
+        sum += tap * z;
+        z *= turn;
+      }
+      return std::abs(sum);
+    };
+    for (double f = 0.0; f <= rate / 2.56; f += rate / 1024.0) EXPECT_NEAR(gain(f), 1.0, 1e-4) << f << " Hz";
+    double worst = 0.0;
+    for (double f = rate / 2.0; f <= 98304.0; f += 12.0) worst = std::max(worst, gain(f));
+    EXPECT_LE(pm::test::Db(worst), -97.0) << rate;
+  };
+  expectFlatAndClean(g, 4096);
+
+  FilterStage* middle = Stage(Request(16384));
+  EXPECT_EQ(middle, decimators[2]->Output());
+  for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(decimators[i]->RunsCascadeStep(), i != 2 && i != 4) << i;
+  const int middleSpan = kDecimateBy3TapCount + kDecimateBy2TapCount * (3 + 6);
+  expectFlatAndClean(EquivalentTaps(cache_, samples_, *middle, 12, middleSpan), 16384);
+  // Asked for again, the end does not make a step of the stage that is read.
+  EXPECT_EQ(Stage(Request(4096)), end);
+  EXPECT_FALSE(decimators[2]->RunsCascadeStep());
+}

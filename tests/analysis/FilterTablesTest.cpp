@@ -156,6 +156,41 @@ TEST(FilterTables, DecimationFirsPassFlatAndStopDeep) {
   }
 }
 
+// The low-passes of a cascade's steps (rate R, the cascade ending at R / 4 or R / 6 at most): flat within 0.002 %
+// up to the end's half rate, exactly 1 at 0 Hz, and 97 dB down wherever a frequency would fold onto the end's
+// band; the half-band's every other tap is zero and its middle one 1/2 (the kernels skip the zeros). Each fits
+// in the middle of its factor's full table, so a step keeps the full table's delay.
+TEST(FilterTables, CascadeStepsPassTheEndsBandFlatAndStopWhatFoldsOntoIt) {
+  struct Case {
+    const double* taps;
+    int count;
+    int fullCount;
+    double pass;  // of the rate
+    double stop;
+  };
+  for (const Case& c : {Case{kHalfBandTaps, kHalfBandTapCount, kDecimateBy2TapCount, 1.0 / 8, 3.0 / 8},
+                        Case{kCascadeBy3Taps, kCascadeBy3TapCount, kDecimateBy3TapCount, 1.0 / 12, 1.0 / 4}}) {
+    SCOPED_TRACE(testing::Message() << c.count << " taps");
+    EXPECT_EQ(c.count % 2, 1);
+    EXPECT_EQ((c.fullCount - c.count) % 2, 0);
+    EXPECT_LT(c.count, c.fullCount);
+    for (int k = 0; k < c.count; ++k) EXPECT_EQ(c.taps[k], c.taps[c.count - 1 - k]) << k;
+    EXPECT_NEAR(std::abs(FirResponse(c.taps, c.count, 0.0, 1.0)), 1.0, 1e-12);
+    for (double f = 0.0; f <= c.pass; f += 0.0005)
+      EXPECT_NEAR(std::abs(FirResponse(c.taps, c.count, f, 1.0)), 1.0, 2e-5) << f;
+    for (double f = c.stop; f <= 0.5; f += 0.0005)
+      EXPECT_LE(Db(std::abs(FirResponse(c.taps, c.count, f, 1.0))), -97.0) << f;
+  }
+  const int middle = kHalfBandTapCount / 2;
+  EXPECT_EQ(kHalfBandTaps[middle], 0.5);
+  EXPECT_NE(kHalfBandTaps[0], 0.0);  // no zero ends: they would only add to the delay
+  for (int k = 0; k < kHalfBandTapCount; ++k) {
+    if (k != middle && (k - middle) % 2 == 0) {
+      EXPECT_EQ(kHalfBandTaps[k], 0.0) << k;
+    }
+  }
+}
+
 TEST(FilterTables, DcChainFirsAreUnitGainLowPasses) {
   for (auto [taps, count] : {std::pair{kFirChainInnerTaps, kFirChainInnerTapCount},
                              std::pair{kFirChainOuterTaps, kFirChainOuterTapCount}}) {

@@ -191,7 +191,9 @@ TEST_F(BalancerXvfb, ANewJobIsMeasuredBalancedReportedAndReopened) {
 
 // A job of two planes: its first settings take the second plane, run 0 is typed, and the
 // trial run of plane 1 shows its trial weight over both columns under the heading that names
-// the plane, the columns level with each other; the screen stays as a full repaint shows it.
+// the plane, the columns level with each other and titled by their measuring points; the
+// result after the trial run of plane 2 titles them by their planes. The screen stays as a
+// full repaint shows it.
 TEST_F(BalancerXvfb, ATwoPlaneTrialRunShowsItsWeightOverBothColumns) {
   WriteSettingsWithDemoSource();
   Program program(Start(), Env());
@@ -220,6 +222,18 @@ TEST_F(BalancerXvfb, ATwoPlaneTrialRunShowsItsWeightOverBothColumns) {
   Screenshot(window, "balancer", "program-two-plane-keep-question");
   Keys(window, {"Return"});
   Screenshot(window, "balancer", "program-two-plane-trial-run");
+  // The trial run of plane 2: 4 g at 0; A 9 at 20, B 8 at 270. Down shows the corrections, the
+  // columns titled by their planes, after the advice about the trial weights.
+  Keys(window, {"Down", "F3"});
+  Enter(window, {"4", "0"});
+  Keys(window, {"F5"});
+  Enter(window, {"9", "20", "1500", "8", "270", "1500"});
+  Screenshot(window, "balancer", "program-two-plane-second-trial-run");
+  const int boxes = CountNewLinesStarting("Box \"");
+  Keys(window, {"Down"});
+  ASSERT_TRUE(WaitFor([&] { return CountNewLinesStarting("Box \"") > boxes; }, 10000));
+  Keys(window, {"Return"});
+  Screenshot(window, "balancer", "program-two-plane-result");
   Keys(window, {"Escape"});
   ASSERT_TRUE(WaitForLines("Progress closed", 2, 10000));
   Keys(window, {"Escape"});
@@ -234,6 +248,56 @@ TEST_F(BalancerXvfb, ATwoPlaneTrialRunShowsItsWeightOverBothColumns) {
   ASSERT_TRUE(job.GetRunValuesChecked(1, 1, amplitude, phase, speed));
   EXPECT_NEAR(amplitude, 7.0, 1e-9);
   EXPECT_TRUE(job.RunComplete(1));
+}
+
+// The pictures of one job as a user reads them: run 0 typed at 1230 mm/s and +90 degrees puts
+// the vector's dot just above the ring of 1200, whose value moves clear of it, under the
+// title "1600 mm/s"; a trial mass of 0 is refused in an "Error" box; the trial run shows the
+// recommended mass as "-" without rotor data; the correction, 5 g at 180 degrees, split onto 6
+// and 150 degrees gives a negative mass, and the note under the rows says why.
+TEST_F(BalancerXvfb, TheRunAndResultPicturesSayWhatTheyShow) {
+  WriteSettingsWithDemoSource();
+  Program program(Start(), Env());
+  const std::string window = Started(program);
+  ASSERT_FALSE(window.empty());
+  ASSERT_TRUE(OpenBalancer(window));
+  ASSERT_TRUE(MakeAndOpenFirstJob(window));
+  Keys(window, {"F2"});
+  Keys(window, {"F5"});
+  Enter(window, {"1230", "90", "1500"});
+  Screenshot(window, "balancer", "program-polar-1230-at-90");
+  // Down to the trial run; a trial mass of 0 is refused, 5 g at 0 is taken.
+  Keys(window, {"Down", "F3"});
+  Enter(window, {"0"});
+  ASSERT_TRUE(WaitForLine("Box \"Error\" opened", 10000));
+  Screenshot(window, "balancer", "program-trial-mass-refused");
+  Keys(window, {"Return"});
+  Enter(window, {"5", "0"});
+  // The trial weight doubles the vibration: the correction is 5 g at 180.
+  Keys(window, {"F5"});
+  Enter(window, {"2460", "90", "1500"});
+  Screenshot(window, "balancer", "program-trial-run-recommended");
+  Keys(window, {"Down"});
+  ASSERT_TRUE(WaitForLine("Box \"Remove trial weight!\" opened", 10000));
+  Keys(window, {"Return"});
+  // The module menu's fourth row splits the weight: onto 6 and 150 degrees.
+  Keys(window, {"F8", "Down", "Down", "Down", "Return"});
+  Enter(window, {"6", "150"});
+  Screenshot(window, "balancer", "program-result-split-not-enclosing");
+  Keys(window, {"Escape"});
+  ASSERT_TRUE(WaitForLines("Progress closed", 2, 10000));
+  Keys(window, {"Escape"});
+  Keys(window, {"Escape", "F2"});
+  EXPECT_EQ(program.Wait(30000), 0);
+
+  m7100::ProjectBalancer job;
+  ASSERT_EQ(job.Open(Jobs().wstring(), L"Balancer01"), m7100::NoError);
+  BalancerSplitCorrection split;
+  ASSERT_TRUE(job.GetSplitCorrection(1, 0, split));
+  EXPECT_NEAR(split.mass, 5.0, 0.01);
+  ASSERT_EQ(split.kind, BalancerSplitCorrection::Angles);
+  EXPECT_NEAR(split.mass1, -4.253, 0.01);
+  EXPECT_GT(split.mass2, 0.0);
 }
 
 // "Online meter" measures until STOP. For 15 s of the steady demonstration signal the polar

@@ -172,6 +172,30 @@ TEST_F(BatchMeasurement, EndsWith7WhenNothingCanBeMeasuredAnd10WhenTheResultsCan
   EXPECT_EQ(pm::test::ReadFileBytes(File("Route/data")), "not a folder");
 }
 
+// A record cut from 40 blocks to 300 001 bytes ends before the time waveform has its
+// samples: the run stores nothing, so it does not end as a measured point would.
+TEST_F(BatchMeasurement, ARecordThatEndsBeforeAnyResultStoresNothingAndEndsWith10) {
+  SaveTree(L"Short", {items_[0], items_[1]});
+  pm::test::RecordShape shape;
+  shape.blocks = 11;
+  shape.tailBytes = 300001 - 11 * (1024 * 25 + 16);
+  ASSERT_TRUE(pm::test::WriteRecord(pm::Utf8ToWide(records_), L"Cut", shape));
+  ASSERT_EQ(std::filesystem::file_size(records_ + "/Cut/data"), 300001u);
+  EXPECT_EQ(Run({"-proj:" + temp.path() + "/Short", "-record:" + records_ + "/Cut", "-id:1"}), 10);
+  const auto lines = LogLines();
+  auto logged = [&](const std::string& text) { return std::find(lines.begin(), lines.end(), text) != lines.end(); };
+  EXPECT_TRUE(logged("END OF RECORD!!!"));
+  EXPECT_TRUE(logged("SaveData: the record ended before any measurement was finished; nothing was stored"));
+  EXPECT_TRUE(logged("Engine error: Data could not be saved"));
+  EXPECT_FALSE(logged("SaveData OK"));
+  m7100::ProjectAnalyser tree;
+  ASSERT_EQ(tree.Open(temp.wpath(), L"Short", false), m7100::NoError);
+  std::unique_ptr<m7100::DataBuffer> wave = m7100::CreateDataBufferForItem(tree.FindItem(2), &tree);
+  ASSERT_NE(wave, nullptr);
+  wave->OpenFile(temp.wpath() + L"/Short/data", std::wstring());
+  EXPECT_EQ(wave->GetIndex().Count(), 0);
+}
+
 // The point of the route: a 400-line spectrum and an RMS value on AC channel 0, a DC value
 // on DC channel 0 and a spectrum on AC channel 3, which the record does not hold.
 class BatchSpectrum : public BatchMeasurement {

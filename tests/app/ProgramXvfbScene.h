@@ -25,7 +25,9 @@
 #include "common/RunProgram.h"
 #include "common/Slowdown.h"
 #include "common/TempDir.h"
+#include "common/UntoldFailures.h"
 #include "core/MainLogCapture.h"
+#include "platform/base/TextCodec.h"
 #include "platform/ui/ImageFile.h"
 #include "platform/ui/SdlDisplay.h"
 
@@ -154,6 +156,9 @@ class ProgramXvfbScene : public ::testing::Test {
     // Every frame the program shows is checked against a full repaint of its windows; the
     // flows fail on a logged difference (see TearDown).
     env.push_back("PM_CHECK_REPAINT=1");
+    // Each line logged while a key was handled that showed no box comes back as "untold:";
+    // a failure among them fails the flow (see TearDown).
+    env.push_back("PM_CHECK_UNTOLD=1");
     return env;
   }
 
@@ -171,6 +176,10 @@ class ProgramXvfbScene : public ::testing::Test {
       EXPECT_NE(line.rfind("repaint check", 0), 0u) << line;
       EXPECT_NE(line.rfind("No installed font draws", 0), 0u) << line;
       EXPECT_EQ(line.find("pressed after its owner closed"), std::string::npos) << line;
+      if (line.rfind("untold: ", 0) == 0) {
+        const std::wstring logged = pm::Utf8ToWide(line.substr(8));
+        EXPECT_TRUE(UntoldFailures({logged}).empty()) << "logged while a key was handled, and no box told: " << line;
+      }
     }
   }
 

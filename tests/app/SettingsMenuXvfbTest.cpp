@@ -19,17 +19,25 @@
 
 #include "app/ProgramDialogs.h"
 #include "boards/Instrument.h"
+#include "common/FileFaults.h"
 #include "common/RunProgram.h"
 #include "common/TempDir.h"
 #include "controls/KeyStyleFixture.h"
 #include "controls/layout/MainLayout.h"
+#include "controls/dialogs/CMsgDlg.h"
+#include "controls/dialogs/MessageBoxes.h"
 #include "controls/lists/MyListBox.h"
+#include "core/fs/UtilsError.h"
 #include "dialogs/CGlobalSettingsDialog.h"
 #include "dialogs/SpecSettingsDlg.h"
+#include "platform/base/FaultHooks.h"
+#include "platform/base/TextCodec.h"
+#include "platform/ui/ImageFile.h"
 #include "platform/ui/SdlDisplay.h"
 #include "settings/InstrumentGlobals.h"
 #include "settings/SettingsStore.h"
 #include "settings/SpecSettings.h"
+#include "settings/TextCatalogue.h"
 #include "shell/PagePump.h"
 #include "shell/Screen.h"
 
@@ -238,6 +246,52 @@ TEST(SettingsMenuXvfb, SpectrumSettingsSetTheYAxisToDecibelsAndSaveIt) {
   reread.Open(CString(scene.file.wstring().c_str()));
   EXPECT_EQ(reread.GetInt(L"SPEC SETTINGS", L"metric y", -1), 2);
   GetSpecSettings() = SpecSettings();
+}
+
+}  // namespace
+
+namespace {
+
+// The global settings taken by OK on a disc that refuses the settings file: the box says
+// that the settings were not saved, names the file and the reason; the file stays as it was
+// and the page comes back. The box's picture goes to screens/settings-menu.
+TEST(SettingsMenuXvfb, AGlobalSettingsSaveTheDiscRefusesShowsItsBox) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X server (run through xvfb-run)";
+  g_TextCatalogue.RegisterAll();
+  MenuScene scene;
+  ASSERT_TRUE(scene.Open());
+  // As the program: a failure shown through the error's Show stands in a box.
+  const utils::ShowSink previous =
+      utils::SetShowSink([](const CString& heading, const CString& body) { ShowMessage(heading, body); });
+  const std::string before = Bytes(scene.file);
+  std::wstring label;
+  const KeyDriver::DialogKeys settings = FrequencyUnitKeys(L"RPM", "Left", label);
+  std::wstring caption, text;
+  const auto keys = [&](CWnd* focus) -> const char* {
+    if (auto* box = dynamic_cast<CMsgDlg*>(focus)) {
+      caption = box->CaptionLabel().GetStoredText().str();
+      text = box->TextLabel().GetStoredText().str();
+      // The save has failed by now: the picture's own file is written on a disc that takes it.
+      pm::ResetFaults();
+      const pm::Surface picture = pm::SdlDisplay::ReadWindowFromServer(scene.display.NativeWindowId());
+      const fs::path dir = fs::path(PM_SCREENS_DIR) / "settings-menu";
+      fs::create_directories(dir);
+      EXPECT_EQ(pm::SaveImageFile(picture, (dir / "settings-not-saved.png").wstring()), pm::ImageError::None);
+      return "Return";
+    }
+    return settings(focus);
+  };
+  pm::FaultScope faults;
+  pm::test::FailFileStep(pm::test::FileStep::Write, pm::test::FileFault::PermissionDenied);
+  EXPECT_TRUE(scene.Run(kGlobalSettingsCommand, keys));
+  pm::ResetFaults();
+  utils::SetShowSink(previous);
+  EXPECT_EQ(caption, L"Settings not saved");
+  EXPECT_NE(text.find(scene.file.wstring()), std::wstring::npos) << pm::WideToUtf8(text);
+  EXPECT_NE(text.find(L"Permission denied"), std::wstring::npos) << pm::WideToUtf8(text);
+  EXPECT_EQ(Bytes(scene.file), before);
+  // The choice stays in effect, and goes with the next save the disc takes.
+  EXPECT_EQ(GetInstrumentGlobals().frequencyUnit, 14);
 }
 
 }  // namespace

@@ -97,7 +97,8 @@ TEST_F(AdvBalancerTextReportTest, AFileWhereTheFolderBelongsIsToldAsAFolderNotCr
   std::ofstream(file) << "x";
   utils::UtilsError why;
   EXPECT_EQ(AdvBalancerTextReport::Write(file.wstring(), L"R", MakeReportJob(), 3, &why), m7100::DirNotCreated);
-  EXPECT_EQ(why.Join(L"|").str(), L"Directory not created|" + file.wstring() + L"|Item exists");
+  EXPECT_EQ(why.Join(L"|").str(),
+            L"Directory not created|" + file.wstring() + L"|" + file.wstring() + L" is a file where a folder belongs");
   EXPECT_EQ(ReadFileBytes(file), "x");
 }
 

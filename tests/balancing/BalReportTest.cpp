@@ -232,12 +232,15 @@ TEST_F(BalReportTest, AReportThatIsNotWrittenSaysWhy) {
   };
   const Case cases[] = {
       {"a file where the folder belongs", dir.WFile(L"t"), dir.WFile(L"blocked"),
-       {L"Directory not created", dir.WFile(L"blocked"), L"Item exists"}},
+       {L"Directory not created", dir.WFile(L"blocked"), dir.WFile(L"blocked") + L" is a file where a folder belongs"}},
       {"a folder under a file", dir.WFile(L"t"), dir.WFile(L"blocked") + L"/reports",
-       {L"Directory not created", dir.WFile(L"blocked") + L"/reports"}},
+       {L"Directory not created", dir.WFile(L"blocked") + L"/reports",
+        dir.WFile(L"blocked") + L" is a file where a folder belongs"}},
       {"no template", dir.WFile(L"none"), dir.WFile(L"out"), {L"Item not found", L"bal2_templ.rtf"}},
+      // The folder stands where the new content is written before it takes the name.
       {"the file cannot be saved", dir.WFile(L"t"), dir.WFile(L"busy"),
-       {L"Writing error", dir.WFile(L"busy") + L"/Rotor.rtf"}},
+       {L"Writing error", dir.WFile(L"busy") + L"/Rotor.rtf",
+        dir.WFile(L"busy") + L"/Rotor.rtf.tmp is a folder where a file belongs"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -184,7 +184,8 @@ TEST_F(DemoSourceTest, AToneAtOrAboveHalfTheRateIsKeptOut) {
 }
 
 // The tacho input's hysteresis: a small fast tone on the turning tone's zero crossings crosses zero upwards
-// several times per turn, but only the first crossing after the signal fell 100 mV below zero is a turn.
+// several times per turn, but only the first crossing after the signal fell a quarter of its peak below zero
+// is a turn.
 TEST_F(DemoSourceTest, ASmallFastToneOnTheZeroCrossingMarksNoExtraTurn) {
   WriteIn(paths_->GetDemoPath(), "turns.txt", "0 25 2");
   WriteIn(paths_->DataDir, "demo1.txt", "0 40000 0.03");
@@ -204,13 +205,42 @@ TEST_F(DemoSourceTest, ASmallFastToneOnTheZeroCrossingMarksNoExtraTurn) {
   for (std::size_t i = 1; i < pulses.size(); ++i)
     EXPECT_NEAR(static_cast<double>(pulses[i] - pulses[i - 1]), 196608.0 / 25.0, 2.0 * 19.0) << i;
   EXPECT_NEAR(static_cast<double>(pulses.back() - pulses[1]) / 11.0, 196608.0 / 25.0, 19.0 / 11.0 * 2.0);
-  // A tone smaller than the hysteresis marks nothing at all.
-  WriteIn(paths_->GetDemoPath(), "turns.txt", "0 25 0.05");
-  RemoveIn(paths_->DataDir, "demo1.txt");
-  SignalSourceDemo quiet;
-  quiet.AttachBoard(&board_);
-  const auto small = DecodeSource(quiet, Channels(1, 196608), 4);
-  EXPECT_EQ(Pulses(small.tacho).size(), 1u);  // the first sample's mark only
+}
+
+// The hysteresis follows the signal: a tone of a millivolt marks each turn as one of eight volts does, at slow
+// and fast turns alike, and a tone that falls a hundredfold within a fifth of a second marks every turn. The
+// 15 blocks (1.875 s) end between two turns of each tone.
+TEST_F(DemoSourceTest, EveryTurnIsMarkedWhateverTheToneAmplitude) {
+  constexpr double kRate = 65536.0;
+  constexpr int kBlocks = 15;
+  constexpr double kSeconds = kBlocks * 8192 / kRate;
+  auto expectTurns = [&](const std::vector<std::size_t>& pulses, double hertz) {
+    // From a mark on the first sample. A slow quiet tone's codes stay 0 a few samples before its crossing, which
+    // moves every later mark by those few samples.
+    ASSERT_EQ(pulses.size(), static_cast<std::size_t>(hertz * kSeconds) + 1);
+    for (std::size_t i = 1; i < pulses.size(); ++i)
+      ASSERT_NEAR(static_cast<double>(pulses[i] - pulses[i - 1]), kRate / hertz, i == 1 ? 8.0 : 1.0) << i;
+  };
+  struct Case {
+    double hertz;
+    double voltsRms;
+  };
+  for (const Case& c : {Case{2.0, 0.001}, Case{2.0, 8.0}, Case{25.0, 0.001}, Case{25.0, 0.05}, Case{25.0, 0.5},
+                        Case{25.0, 8.0}, Case{410.0, 0.001}, Case{410.0, 8.0}}) {
+    SCOPED_TRACE(testing::Message() << c.hertz << " Hz, " << c.voltsRms << " V");
+    const std::string point = std::to_string(c.hertz) + " " + std::to_string(c.voltsRms);
+    WriteIn(paths_->GetDemoPath(), "turns.txt", "0 " + point + "\n1000 " + point);
+    board_.SetDemoSource(CString(L"turns.txt"));
+    SignalSourceDemo source;
+    source.AttachBoard(&board_);
+    expectTurns(Pulses(DecodeSource(source, Channels(1, static_cast<std::int32_t>(kRate)), kBlocks).tacho), c.hertz);
+  }
+  // 2 V falling to 20 mV over 200 ms, then held.
+  WriteIn(paths_->GetDemoPath(), "turns.txt", "0 25 2\n200 25 0.02\n2000 25 0.02");
+  board_.SetDemoSource(CString(L"turns.txt"));
+  SignalSourceDemo falling;
+  falling.AttachBoard(&board_);
+  expectTurns(Pulses(DecodeSource(falling, Channels(1, static_cast<std::int32_t>(kRate)), kBlocks).tacho), 25.0);
 }
 
 TEST(MathSource, ChannelThreeCarriesItsSignalAndTheCaptureHoldsTheFirst120Blocks) {

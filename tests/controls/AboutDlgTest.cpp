@@ -205,7 +205,7 @@ TEST_F(AboutBox, AFailedCopyIsLoggedAndReported) {
   ui.ScriptKey(VK_RETURN);  // the box
   ui.ScriptKey(VK_RETURN);  // the about box
   EXPECT_EQ(dialog.DoModal(), 1);
-  EXPECT_EQ(boxes, std::vector<std::wstring>{L"Writing error|Log files not exported: 1 of 2"});
+  EXPECT_EQ(boxes, std::vector<std::wstring>{L"Writing error|Log files not exported: 1 of 2\nNo space left on device"});
   EXPECT_EQ(Listing(volume_ + "/Log").size(), 1u);
   const std::vector<std::string> lines = log.Lines();
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "Logs exported"), 0);

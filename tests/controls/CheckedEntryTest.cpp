@@ -15,6 +15,7 @@
 #include "controls/entry/CTextEditDlg.h"
 #include "controls/entry/Display3.h"
 #include "controls/entry/Display3Group.h"
+#include "controls/entry/TypedNumbers.h"
 #include "controls/Theme.h"
 #include "controls/ThemeFonts.h"
 #include "controls/draw/WindowHelpers.h"
@@ -87,16 +88,16 @@ TEST_F(CheckedEntry, EachBoundKindTellsItsReasonAndLimit) {
     const char* told;  // empty: accepted
   } cases[] = {
       {"strong minimum refuses its limit", std::make_shared<m7100::StrongMin<double>>(0.0), 0.0,
-       "|Level: must be greater than 0"},
+       "Error|Level: must be greater than 0"},
       {"weak minimum takes its limit", std::make_shared<m7100::WeakMin<double>>(0.0), 0.0, ""},
       {"weak minimum refuses below", std::make_shared<m7100::WeakMin<double>>(0.5), 0.25,
-       "|Level: must be greater or equal to 0.5"},
+       "Error|Level: must be greater or equal to 0.5"},
       {"strong maximum refuses its limit", std::make_shared<m7100::StrongMax<double>>(5000.0), 5000.0,
-       "|Level: must be less than 5000"},
+       "Error|Level: must be less than 5000"},
       {"weak maximum, limit in three digits", std::make_shared<m7100::WeakMax<double>>(2.345678), 3.0,
-       "|Level: must be less or equal to 2.35"},
+       "Error|Level: must be less or equal to 2.35"},
       {"weak maximum takes its limit", std::make_shared<m7100::WeakMax<double>>(2.5), 2.5, ""},
-      {"another code says invalid value", std::make_shared<OddChecker>(), 1.0, "|Level: invalid value"},
+      {"another code says invalid value", std::make_shared<OddChecker>(), 1.0, "Error|Level: invalid value"},
   };
   for (const Case& c : cases) {
     seen_.clear();
@@ -118,7 +119,7 @@ TEST_F(CheckedEntry, IntegerBoundsPrintTheirLimitAsAWholeNumber) {
   ui.ScriptKey(VK_RETURN);
   EXPECT_FALSE(CheckIntValueAndTell(13, m7100::WeakMax<int>(12), L"Position"));
   EXPECT_TRUE(CheckIntValueAndTell(1, m7100::WeakMin<int>(1), L"Position"));
-  EXPECT_EQ(seen_, std::vector<std::string>{"box |Position: must be less or equal to 12"});
+  EXPECT_EQ(seen_, std::vector<std::string>{"box Error|Position: must be less or equal to 12"});
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 
@@ -141,9 +142,9 @@ TEST_F(CheckedEntry, ARefusedNumberIsAskedAgainAndTheRowTakesTheAcceptedOne) {
                                           "entry inf",
                                           invalid,
                                           "entry 1e999",
-                                          "box |Mass [g]: must be greater than 0",
+                                          "box Error|Mass [g]: must be greater than 0",
                                           "entry 0",
-                                          "box |Mass [g]: must be less or equal to 1000",
+                                          "box Error|Mass [g]: must be less or equal to 1000",
                                           "entry 1001"};
   EXPECT_EQ(seen_, expected);
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
@@ -180,8 +181,8 @@ TEST_F(CheckedEntry, AnIntegerEntryRunsEveryBoundAndRefusesTextWithoutANumber) {
   ASSERT_TRUE(EditNumberEntry(row_, positions, 2, L"Plane 1", CString()));
   EXPECT_EQ(RowValue(), "12");
   // Asked again with the refused text, selected, so that the next typing replaces it.
-  const std::vector<std::string> expected{"box |Plane 1\nMass [g]: must be greater or equal to 1", "entry 0",
-                                          "box |Plane 1\nMass [g]: must be less or equal to 12", "entry 13",
+  const std::vector<std::string> expected{"box Error|Plane 1\nMass [g]: must be greater or equal to 1", "entry 0",
+                                          "box Error|Plane 1\nMass [g]: must be less or equal to 12", "entry 13",
                                           "box Error|Plane 1\nMass [g]: invalid value", "entry x3"};
   EXPECT_EQ(seen_, expected);
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
@@ -196,9 +197,46 @@ TEST_F(CheckedEntry, ARowWithoutAUnitIsNamedWithoutATrailingBlank) {
   TypeRefused(L"x");
   Type(L"12");
   ASSERT_TRUE(EditNumberEntry(row_, positions, 0, L"Trial Run", CString()));
-  const std::vector<std::string> expected{"box |Trial Run\nComponent: must be less or equal to 12", "entry 13",
+  const std::vector<std::string> expected{"box Error|Trial Run\nComponent: must be less or equal to 12", "entry 13",
                                           "box Error|Trial Run\nComponent: invalid value", "entry x"};
   EXPECT_EQ(seen_, expected);
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The one path of a typed number with limits: a refusal is a box in the catalogue's form,
+// the value stays, and the accepted number is stored exactly.
+TEST_F(CheckedEntry, ATypedNumberOutsideItsLimitsIsRefusedInABoxThatNamesTheLimit) {
+  const NumberLimits scale{0.0, 1.0, false};
+  struct Case {
+    const wchar_t* text;
+    const char* told;  // empty: taken
+  } cases[] = {
+      {L"0.25x", "box Error|Vibration Scale: invalid value"},
+      {L"1.7", "box Error|Vibration Scale: must be less or equal to 1"},
+      {L"-1", "box Error|Vibration Scale: must be greater or equal to 0"},
+      {L"1e30", "box Error|Vibration Scale: must be less or equal to 1"},
+      {L"0.25", ""},
+  };
+  double value = 0.5;
+  for (const Case& c : cases) {
+    seen_.clear();
+    const bool refused = *c.told != '\0';
+    if (refused) {
+      ReadOpen();
+      if (std::string(c.told).find("must be less") != std::string::npos && value == 0.5) {
+        ui.ScriptCall([this] { Screenshot("typed-number-refused"); });
+      }
+      ui.ScriptKey(VK_RETURN);
+    }
+    const double before = value;
+    EXPECT_EQ(TakeTypedNumber(L"Vibration Scale", c.text, scale, value), !refused) << c.told;
+    EXPECT_EQ(seen_, refused ? std::vector<std::string>{c.told} : std::vector<std::string>{});
+    EXPECT_EQ(value, refused ? before : 0.25);
+  }
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 

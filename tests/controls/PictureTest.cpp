@@ -85,6 +85,15 @@ TEST_F(Pictures, LoadsRasterPicturesByKind) {
   ASSERT_TRUE(picture.Load(&png));
   EXPECT_FALSE(picture.IsBitmapFile());
   EXPECT_EQ(picture.GetWidth(), 5);
+  // A GIF picture (kind 5): its first frame, 4 x 3.
+  std::filesystem::copy_file(std::filesystem::path(PM_TEST_DATA_DIR).parent_path() / "platform/ui/palette.gif",
+                             dir.File("g.gif"));
+  const SkinPicture gif = Find(L"g");
+  ASSERT_EQ(gif.GetKind(), 5);
+  ASSERT_TRUE(picture.Load(&gif));
+  EXPECT_TRUE(picture.HasImage());
+  EXPECT_EQ(picture.GetWidth(), 4);
+  EXPECT_EQ(picture.GetHeight(), 3);
   EXPECT_EQ(ErrorLines(), 0);
 }
 

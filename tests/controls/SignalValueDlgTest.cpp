@@ -63,7 +63,7 @@ TEST_F(SignalValueScene, ReadDoubleFieldTakesOneFiniteNumber) {
     const wchar_t* text;
     bool ok;
     double value;
-  } const cases[] = {{L"12.5", true, 12.5}, {L"1 2", true, 1.0},   {L" -3e2", true, -300.0}, {L"", false, 0},
+  } const cases[] = {{L"12.5", true, 12.5}, {L"1 2", false, 0},   {L" -3e2", true, -300.0}, {L"", false, 0},
                      {L"abc", false, 0},    {L"nan", false, 0},    {L"inf", false, 0},       {L"-inf", false, 0}};
   for (const Case& c : cases) {
     edit.SetWindowText(c.text);

@@ -16,6 +16,7 @@
 #include "core/MainLogCapture.h"
 #include "core/fs/FileOps.h"
 #include "core/fs/FileSystem.h"
+#include "core/fs/Paths.h"
 #include "platform/base/FaultHooks.h"
 #include "platform/base/LastError.h"
 #include "platform/base/TextCodec.h"
@@ -284,6 +285,28 @@ TEST(FileOpsRename, RenameWithAndWithoutSuffixAndRestore) {
   EXPECT_EQ(RestoreErrFile(dir.WFile(L"back")), m7100::NoError);  // nothing to restore
 }
 
+// Only a file under ".err" is what a delete or a copy of a file set aside there: a folder
+// of the user's (or the program's own removal, which its repair finishes) and a link stay
+// where they are, and the name stays free for the copy that called.
+TEST(FileOpsRename, RestoreErrFilePutsBackOnlyAFile) {
+  TempDir dir;
+  MakeTree(dir.path(), {{"J1.err", "whole"},
+                        {"J2.err/photo.jpg", "a picture"},
+                        {"J3.err/error.kt9", ""},
+                        {"J3.err/part", "p"},
+                        {"elsewhere", "e"}});
+  fs::create_symlink(dir.File("elsewhere"), dir.File("J4.err"));
+  for (const wchar_t* name : {L"J1", L"J2", L"J3", L"J4"}) {
+    EXPECT_EQ(RestoreErrFile(dir.WFile(name)), m7100::NoError) << pm::WideToUtf8(name);
+  }
+  EXPECT_EQ(ReadFileBytes(dir.File("J1")), "whole");
+  EXPECT_FALSE(PathThere(dir.File("J1.err")));
+  for (const char* name : {"J2", "J3", "J4"}) EXPECT_FALSE(PathThere(dir.File(name))) << name;
+  EXPECT_EQ(ReadFileBytes(dir.File("J2.err/photo.jpg")), "a picture");
+  EXPECT_EQ(ReadFileBytes(dir.File("J3.err/part")), "p");
+  EXPECT_TRUE(fs::is_symlink(dir.File("J4.err")));
+}
+
 TEST(FileOpsRename, RenamesAcrossDevicesFailWith24) {
   TempDir dir;
   MakeTree(dir.path(), {{"a", "1"}, {"b.tmp", "2"}, {"c", "3"}, {"c.err", "4"}});
@@ -504,21 +527,47 @@ TEST(FileOpsFolders, DeleteDirSafe) {
   EXPECT_EQ(listener.done.load(), 2u);
 }
 
-TEST(FileOpsFolders, DeleteDirSafeLeavesTheMarkerWhenItCannotFinish) {
-  TempDir dir;
-  MakeTree(dir.path(), {{"v/a", "1"}, {"v/held", "2"}});
+// A delete that cannot finish gives what is left back to the user, unmarked under its own
+// name, so that the listing shows it (a marked one would be hidden, and finished behind the
+// user's back by the next repair listing); one whose folder cannot leave its name (a parent
+// that may not be written) loses nothing at all.
+TEST(FileOpsFolders, DeleteDirSafeThatCannotFinishLeavesWhatIsLeftListed) {
   {
+    // A file that cannot go: the folder keeps it, and what else it held is gone.
+    TempDir dir;
+    MakeTree(dir.path(), {{"v/a", "1"}, {"v/b", "2"}});
+    pm::FaultScope faults;
+    pm::FailCall("DeleteFileW", 2, ERROR_ACCESS_DENIED);
+    EXPECT_EQ(DeleteDirSafe(dir.WFile(L"v")), m7100::Write);
+    const Tree left = ReadTree(dir.path());
+    EXPECT_TRUE(left == (Tree{{"v/", ""}, {"v/a", "1"}}) || left == (Tree{{"v/", ""}, {"v/b", "2"}})) << Dump(left);
+    Listing listing;
+    EXPECT_EQ(ListFolderRepair(listing, dir.wpath(), L"*"), m7100::NoError);
+    ASSERT_EQ(listing.size(), 1u);
+    EXPECT_EQ(std::wstring(listing[0].cFileName), L"v");
+    EXPECT_EQ(ReadTree(dir.path()), left) << "the repair leaves the user's folder alone";
+  }
+  {
+    // A file held open without delete sharing keeps its folder from leaving its name:
+    // nothing goes.
+    TempDir dir;
+    MakeTree(dir.path(), {{"v/a", "1"}, {"v/held", "2"}});
     OpenWithoutDeleteShare held(dir.WFile(L"v/held"));
     ASSERT_TRUE(held.ok());
-    EXPECT_EQ(DeleteDirSafe(dir.WFile(L"v")), m7100::Write);
-    EXPECT_TRUE(PathThere(dir.File("v/error.kt9")));
-    EXPECT_EQ(ReadFileBytes(dir.File("v/held")), "2");
+    EXPECT_NE(DeleteDirSafe(dir.WFile(L"v")), m7100::NoError);
+    EXPECT_EQ(ReadTree(dir.path()), (Tree{{"v/", ""}, {"v/a", "1"}, {"v/held", "2"}}));
   }
-  // The next repair listing of the parent finishes the deletion.
-  Listing listing;
-  EXPECT_EQ(ListFolderRepair(listing, dir.wpath(), L"*"), m7100::NoError);
-  EXPECT_TRUE(listing.empty());
-  EXPECT_FALSE(PathThere(dir.File("v")));
+  for (const DWORD code : {ERROR_ACCESS_DENIED, ERROR_DISK_FULL, ERROR_PATH_NOT_FOUND}) {
+    SCOPED_TRACE(code);
+    TempDir dir;
+    MakeTree(dir.path(), {{"v/a", "1"}, {"v/s/b", "2"}});
+    const Tree before = ReadTree(dir.path());
+    pm::FaultScope faults;
+    pm::FailCall("MoveFileExW", 1, code);
+    EXPECT_NE(DeleteDirSafe(dir.WFile(L"v")), m7100::NoError);
+    EXPECT_EQ(::GetLastError(), code) << "the rename's own reason";
+    EXPECT_EQ(ReadTree(dir.path()), before);
+  }
 }
 
 TEST(FileOpsFolders, DeleteDirSafeCancelledFailsWithTheMarkerInPlace) {
@@ -1251,6 +1300,82 @@ TEST(FileOpsListing, ListedNamesWithASeparatorOrDotsNeverLeadOutOfTheFolder) {
 
 // A folder's own listings do not repair the volume's root: only what a replacing copy set
 // aside is put right there, and other folders named like ours stay.
+// A kill in a replace's swap of names left the new folder still marked under the name and
+// the old one set aside: the repair deletes the first and puts the second back under the
+// name. The folder lists the two names in either order; each listing holds the name once.
+TEST(FileOpsListing, ASetAsideFolderPutBackIsListedOnceInEitherOrder) {
+  struct Variant {
+    const char* what;
+    std::function<void(Listing&, const std::wstring& folder)> filter;
+  };
+  const Variant variants[] = {
+      {"repair", [](Listing& listing, const std::wstring& folder) { RepairListed(listing, 0, folder, L"*"); }},
+      {"drop broken",
+       [](Listing& listing, const std::wstring& folder) { DropBrokenListed(listing, 0, folder, L"", L"*"); }},
+      {"drop broken, script required",
+       [](Listing& listing, const std::wstring& folder) { DropBrokenListed(listing, 0, folder, L"script", L"*"); }},
+  };
+  for (const std::string aside : {"Fan.old", "Fan.bck"}) {
+    for (const bool asideFirst : {true, false}) {
+      for (const Variant& variant : variants) {
+        const std::string where = aside + (asideFirst ? " listed first, " : " listed last, ") + variant.what;
+        TempDir dir;
+        MakeTree(dir.path(), {{"Fan/error.kt9", ""},
+                              {"Fan/script", "new, unfinished"},
+                              {aside + "/setaside.kt9", ""},
+                              {aside + "/script", "old"},
+                              {"Pump/script", "p"}});
+        Listing listing;
+        ASSERT_EQ(ListFolder(listing, dir.wpath(), L"*"), m7100::NoError);
+        const auto at = [&listing](const std::string& name) {
+          return std::find_if(listing.begin(), listing.end(),
+                              [&](const WIN32_FIND_DATAW& e) { return pm::WideToUtf8(e.cFileName) == name; });
+        };
+        ASSERT_TRUE(at("Fan") != listing.end() && at(aside) != listing.end()) << where;
+        if ((at(aside) < at("Fan")) != asideFirst) std::iter_swap(at(aside), at("Fan"));
+        variant.filter(listing, dir.wpath());
+        std::vector<std::string> rows;
+        for (const WIN32_FIND_DATAW& entry : listing) rows.push_back(pm::WideToUtf8(entry.cFileName));
+        std::sort(rows.begin(), rows.end());
+        EXPECT_EQ(rows, (std::vector<std::string>{"Fan", "Pump"})) << where;
+        for (const WIN32_FIND_DATAW& entry : listing) EXPECT_TRUE(IsDirAttribute(entry)) << where;
+        const Tree after{{"Fan/", ""}, {"Fan/script", "old"}, {"Pump/", ""}, {"Pump/script", "p"}};
+        EXPECT_EQ(ReadTree(dir.path()), after) << where;
+      }
+    }
+  }
+}
+
+// What a kill left of the program's own steps under the names beside a folder goes before
+// the next copy or replace of it: an empty folder under a set-aside name, and an empty or
+// marked one under a removal name, numbered ones included (a delete takes "<name>NN.err"
+// beside somebody else's "<name>.err"). Anything else there is the user's and stays.
+TEST(FileOpsListing, RecoverFolderCopyClearsWhatTheProgramLeftUnderEveryNameItTakes) {
+  TempDir dir;
+  const Tree stays{{"Fan/", ""},
+                   {"Fan/x", "x"},
+                   {"Fan.err/", ""},
+                   {"Fan.err/photo.jpg", "p"},
+                   {"Fan.bck.err/", ""},
+                   {"Fan.bck.err/photo.jpg", "p"},
+                   {"Fan.bck04.err/", ""},
+                   {"Fan.bck04.err/photo.jpg", "p"},
+                   {"Fan5.err/", ""},
+                   {"Fan123456.err/", ""},
+                   {"Fanfare01.err/", ""},
+                   {"Fanfare01.err/error.kt9", ""},
+                   {"Pump.bck/", ""}};
+  Tree before = stays;
+  for (const char* left : {"Fan.bck/", "Fan.old/", "Fan01.err/", "Fan.bck01.err/", "Fan.old10.err/"}) before[left] = "";
+  before["Fan.bck01.err/error.kt9"] = "";
+  before["Fan02.err/error.kt9"] = "";
+  before["Fan02.err/part"] = "p";
+  before["Fan.old10.err/error.kt9"] = "";
+  MakeTree(dir.path(), before);
+  RecoverFolderCopy(dir.WFile(L"Fan"));
+  EXPECT_EQ(ReadTree(dir.path()), stays) << Dump(ReadTree(dir.path()));
+}
+
 TEST(FileOpsListing, RecoverFolderCopiesInTouchesOnlyWhatAReplaceSetAside) {
   TempDir dir;
   MakeTree(dir.path(), {{"A.bck/x", "old"}, {"A.bck/setaside.kt9", ""}, {"A.tmp/x", "new"}, {"A.tmp/error.kt9", ""},
@@ -1330,8 +1455,15 @@ TEST(FileOpsInterrupted, DeleteDirSafeEndsWithTheFolderWholeOrGone) {
         const std::string v = root + "/v";
         const bool whole = PathThere(v) && ReadTree(v) == victim;
         const bool gone = !PathThere(v) || OnlyTheMarkerLeft(v);
-        EXPECT_TRUE(gone || whole) << "call " << n << "\n" << Dump(ReadTree(root));
-        EXPECT_EQ(Listed(listing, L"v"), whole) << "call " << n;
+        // A delete that said it failed gives back what is left of the folder, unmarked
+        // under its name: listed, for the user to see what stayed.
+        bool part = result != m7100::NoError && PathThere(v) && !whole && !gone;
+        for (const auto& [name, bytes] : part ? ReadTree(v) : Tree{}) {
+          const auto it = victim.find(name);
+          part = part && it != victim.end() && it->second == bytes;
+        }
+        EXPECT_TRUE(gone || whole || part) << "call " << n << "\n" << Dump(ReadTree(root));
+        EXPECT_EQ(Listed(listing, L"v"), whole || part) << "call " << n;
         if (result == m7100::NoError) {
           EXPECT_FALSE(PathThere(v)) << "call " << n;
         }
@@ -1406,6 +1538,8 @@ TEST(FileOpsInterrupted, AReplacingFolderCopyKilledAtEachCallIsPutRightAtTheNext
 // Both replaces of a folder killed at each file call, then run twice more: each later
 // replace succeeds, whatever the kill left of the first (a set-aside copy, one being
 // deleted, the new copy on its way), and the folder ends holding only the new folder.
+// Beside the user's folders under the usual removal names, the deletes take numbered
+// ones: what a kill left under those goes too, and the user's folders stay as they are.
 TEST(FileOpsInterrupted, AReplaceAfterAKilledReplaceSucceedsAtEveryPoint) {
   const Tree oldTree{{"data", "old data"}, {"header", "old"}, {"s/", ""}, {"s/deep", "d"}};
   const Tree newTree{{"data", "new data, longer"}, {"header", "new"}, {"tail", "t"}};
@@ -1430,21 +1564,30 @@ TEST(FileOpsInterrupted, AReplaceAfterAKilledReplaceSucceedsAtEveryPoint) {
          return CopyDirReplacing(W(source), W(root + "/vol/P1"));
        }},
   };
+  const Tree users{{"P1.err/", ""}, {"P1.err/photo.jpg", "p"}, {"P1.bck.err/", ""}, {"P1.bck.err/photo.jpg", "q"}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    TempDir dir(TempDir::Place::Memory);
-    const unsigned kills = pm::test::KillAtEachCall(
-        dir.path(), [&](const std::string& root) { MakeTree(root + "/vol/P1", oldTree); },
-        [&](const std::string& root) { return c.replace(root, newTree) == m7100::NoError; },
-        [&](const pm::test::KillRun& run) {
-          const Tree third{{"third", "3"}};
-          EXPECT_EQ(c.replace(run.root, third), m7100::NoError) << "killed at " << run.killedAt;
-          EXPECT_EQ(ReadTree(run.root + "/vol/P1"), third) << "killed at " << run.killedAt;
-          EXPECT_EQ(c.replace(run.root, newTree), m7100::NoError) << "killed at " << run.killedAt;
-          EXPECT_EQ(ReadTree(run.root + "/vol"), Prefixed("P1/", newTree))
-              << "killed at " << run.killedAt << "\n" << Dump(ReadTree(run.root + "/vol"));
-        });
-    EXPECT_GE(kills, 20u);
+    for (const bool besideUsers : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (besideUsers ? ", beside the user's folders" : ""));
+      Tree expected = Prefixed("P1/", newTree);
+      if (besideUsers) expected.insert(users.begin(), users.end());
+      TempDir dir(TempDir::Place::Memory);
+      const unsigned kills = pm::test::KillAtEachCall(
+          dir.path(),
+          [&](const std::string& root) {
+            MakeTree(root + "/vol/P1", oldTree);
+            if (besideUsers) MakeTree(root + "/vol", users);
+          },
+          [&](const std::string& root) { return c.replace(root, newTree) == m7100::NoError; },
+          [&](const pm::test::KillRun& run) {
+            const Tree third{{"third", "3"}};
+            EXPECT_EQ(c.replace(run.root, third), m7100::NoError) << "killed at " << run.killedAt;
+            EXPECT_EQ(ReadTree(run.root + "/vol/P1"), third) << "killed at " << run.killedAt;
+            EXPECT_EQ(c.replace(run.root, newTree), m7100::NoError) << "killed at " << run.killedAt;
+            EXPECT_EQ(ReadTree(run.root + "/vol"), expected)
+                << "killed at " << run.killedAt << "\n" << Dump(ReadTree(run.root + "/vol"));
+          });
+      EXPECT_GE(kills, 20u);
+    }
   }
 }
 

@@ -212,6 +212,12 @@ TEST(PathsNames, FileAndBaseNameRules) {
       {L"a\"b", false, false},
       {L"a\x01" L"b", false, false},
       {std::wstring(L"a\0b", 3), false, false},
+      {L"a\x7f" L"b", false, false},  // DEL and the C1 controls are control characters too
+      {L"a\x80" L"b", false, false},
+      {L"a\x85" L"b", false, false},
+      {L"a\x9f" L"b", false, false},
+      {L"a\xa0" L"b", true, true},  // the first printable code point after them
+      {L"a~b", true, true},
       {std::wstring(255, L'a'), true, true},
       {std::wstring(256, L'a'), false, false},
       {std::wstring(127, L'\u00e9'), true, true},  // 254 bytes in UTF-8

@@ -212,7 +212,9 @@ TEST_F(AcPointTest, TypedDiametersAreInchesInTheImperialSystem) {
     double stored;
     const wchar_t* shown;
   };
-  for (const Case& c : {Case{1, L"2", 50.8, L"2.000"}, Case{0, L"-2", 2.0, L"2.000"}, Case{1, L"x", 0.0, L"0.000"}}) {
+  // A negative diameter and a text that is no number are refused (stored -1: unchanged).
+  for (const Case& c : {Case{1, L"2", 50.8, L"2.000"}, Case{0, L"-2", -1.0, L""}, Case{1, L"x", -1.0, L""},
+                        Case{0, L"2.5mm", -1.0, L""}}) {
     SCOPED_TRACE(c.unitsType);
     GetInstrumentGlobals().unitsType = c.unitsType;
     Bearing geometry;
@@ -221,9 +223,15 @@ TEST_F(AcPointTest, TypedDiametersAreInchesInTheImperialSystem) {
     AcPointDialog dialog;
     dialog.SetBearing(geometry);
     std::wstring shown;
+    bool box = false;
     Run(dialog, {Open(dialog, AcPointDialog::kBallDiameterRow), Type(c.typed),
+                 [&] {
+                   box = FindChildWindow(&main, L"Error") != nullptr;
+                   if (box) ui.PostKey(VK_RETURN);
+                 },
                  [&] { shown = ValueOf(dialog, AcPointDialog::kBallDiameterRow); }, Key(VK_LEFT)});
-    EXPECT_NEAR(dialog.GetBearing().entry.ballDiameter, c.stored, 1e-9);
+    EXPECT_EQ(box, c.stored < 0.0);
+    EXPECT_NEAR(dialog.GetBearing().entry.ballDiameter, c.stored < 0.0 ? entry.ballDiameter : c.stored, 1e-9);
     EXPECT_EQ(dialog.GetLengthText(), c.unitsType == 1 ? CString(L"in") : CString(L"mm"));
   }
 }
@@ -332,18 +340,45 @@ TEST_F(AcPointTest, AListedNameWhoseValuesAreTheCurrentOnesStillGoesWholeToAllAc
   }
 }
 
-TEST_F(AcPointTest, ZeroAndNonFiniteSensitivitiesAreRefused) {
-  for (const wchar_t* typed : {L"0", L"abc", L"nan", L"inf", L"1e300"}) {
-    SCOPED_TRACE(SettingsScene::ToUtf8(typed));
+TEST_F(AcPointTest, SensitivitiesAndPositionsOutsideTheirLimitsAreRefusedWithTheLimit) {
+  struct Case {
+    UINT row;
+    const wchar_t* typed;
+    const wchar_t* told;
+  };
+  const Case cases[] = {
+      {AcPointDialog::kSensitivityRow, L"0", L"Sensitivity: must be greater than 0"},
+      {AcPointDialog::kSensitivityRow, L"-2", L"Sensitivity: must be greater than 0"},
+      {AcPointDialog::kSensitivityRow, L"abc", L"Sensitivity: invalid value"},
+      {AcPointDialog::kSensitivityRow, L"nan", L"Sensitivity: invalid value"},
+      {AcPointDialog::kSensitivityRow, L"inf", L"Sensitivity: invalid value"},
+      {AcPointDialog::kSensitivityRow, L"100x", L"Sensitivity: invalid value"},
+      {AcPointDialog::kSensitivityRow, L"1e300", L"Sensitivity: must be less or equal to 100000"},
+      {AcPointDialog::kPositionRow, L"400", L"Position [\u00B0]: must be less or equal to 180"},
+      {AcPointDialog::kPositionRow, L"-181", L"Position [\u00B0]: must be greater or equal to -180"},
+      {AcPointDialog::kPositionRow, L"4o", L"Position [\u00B0]: invalid value"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(SettingsScene::ToUtf8(c.typed));
     sensor.sensitivity = 100.0f;
+    sensor.position = 45.0f;
     AcPointDialog dialog;
-    dialog.SetAcSensor(sensor);
+    dialog.SetAll(sensor, bearing, iso);
     bool shown = false;
-    Run(dialog, {Open(dialog, AcPointDialog::kSensitivityRow), Pick(dialog, L"user"), Type(typed),
-                 Answer(L"Sensitivity: invalid value", VK_RETURN, &shown), Key(VK_LEFT)});
+    Run(dialog, {Open(dialog, c.row), Pick(dialog, L"user"), Type(c.typed),
+                 [&] {
+                   if (std::wstring(c.typed) == L"400") Shot("sensor-position-refused")();
+                 },
+                 Answer(c.told, VK_RETURN, &shown), Key(VK_LEFT)});
     EXPECT_TRUE(shown);
     EXPECT_FLOAT_EQ(dialog.GetAcSensor().sensitivity, 100.0f);
+    EXPECT_FLOAT_EQ(dialog.GetAcSensor().position, 45.0f);
   }
+  // Within the limits the typed angle is stored and shown as typed.
+  AcPointDialog dialog;
+  dialog.SetAll(sensor, bearing, iso);
+  Run(dialog, {Open(dialog, AcPointDialog::kPositionRow), Pick(dialog, L"user"), Type(L"-135"), Key(VK_LEFT)});
+  EXPECT_FLOAT_EQ(dialog.GetAcSensor().position, -135.0f);
 }
 
 TEST_F(AcPointTest, ADamagedListIsShownEmptyAndAnUnwritableOneReportsTheSave) {

@@ -9,6 +9,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/FileFaults.h"
+#include "controls/dialogs/CMsgDlg.h"
+#include "controls/dialogs/MessageBoxes.h"
+#include "core/fs/UtilsError.h"
+#include "platform/base/FaultHooks.h"
 #include "common/TempDir.h"
 #include "controls/layout/AppearanceSetup.h"
 #include "core/fs/AppPaths.h"
@@ -139,6 +144,41 @@ TEST_F(AppearanceTest, ASchemeWhoseFileCannotBeDeletedStaysListed) {
   EXPECT_TRUE(asked);
   EXPECT_NE(std::find(after.begin(), after.end(), L"my scheme"), after.end());
   EXPECT_TRUE(fs::exists(fs::path(schemes()) / "my scheme.v2.col"));
+}
+
+// The scheme in effect whose file the disc refuses to delete: the box names it with the
+// reason, and the scheme stays listed and in effect.
+TEST_F(AppearanceTest, ASchemeTheDiscRefusesToDeleteIsToldAndStaysInEffect) {
+  InstrumentGlobals& globals = GetInstrumentGlobals();
+  globals.colorScheme = 2;
+  globals.colorSchemeName = L"blue";
+  const utils::ShowSink previous =
+      utils::SetShowSink([](const CString& heading, const CString& body) { ShowMessage(heading, body); });
+  bool asked = false;
+  bool told = false;
+  bool reason = false;
+  std::vector<std::wstring> after;
+  CAppearanceDlg dialog(schemes());
+  dialog.SetGlobals(globals);
+  pm::FaultScope faults;
+  FailFileStep(FileStep::Delete, FileFault::PermissionDenied);
+  Run(dialog, {Open(dialog, CAppearanceDlg::kSchemeRow), [&] { ui.PostKey(VK_F3); },
+               Answer(L"Delete blue?", VK_RETURN, &asked),
+               [&] {
+                 auto* box = dynamic_cast<CMsgDlg*>(CWnd::GetFocus());
+                 reason = box != nullptr && box->TextLabel().GetStoredText().Find(L"Permission denied") >= 0;
+               },
+               Answer(L"Not deleted: blue.col", VK_RETURN, &told), [&] { after = ChoiceTexts(dialog); },
+               Key(VK_ESCAPE), Key(VK_ESCAPE)});
+  ResetFaults();
+  utils::SetShowSink(previous);
+  EXPECT_TRUE(asked);
+  EXPECT_TRUE(told);
+  EXPECT_TRUE(reason);
+  EXPECT_NE(std::find(after.begin(), after.end(), L"blue"), after.end());
+  EXPECT_TRUE(fs::exists(fs::path(schemes()) / "blue.col"));
+  EXPECT_EQ(globals.colorScheme, 2);
+  EXPECT_EQ(globals.colorSchemeName, CString(L"blue"));
 }
 
 TEST_F(AppearanceTest, ANewStyleIsGivenBesideTheRecordThatKeepsTheRunningOne) {

@@ -10,6 +10,7 @@
 
 #include "controls/BitmapPlayer.h"
 #include "controls/BmpFixture.h"
+#include "controls/dialogs/CMsgDlg.h"
 #include "dialogs/BalancingDialogs.h"
 #include "dialogs/SettingsScene.h"
 #include "settings/SpecSettings.h"
@@ -39,6 +40,23 @@ class BalancingTest : public SettingsScene {
                  },
                  Key(VK_LEFT)});
     return box;
+  }
+  // The same, with the text of the box ("" when none came).
+  std::wstring TypeIntoRowTold(ModalParamDlg& dialog, UINT row, const wchar_t* typedChoice, const wchar_t* text,
+                               const char* shot = nullptr) {
+    std::wstring told;
+    Run(dialog, {Open(dialog, row), Pick(dialog, typedChoice), Type(text),
+                 [&] {
+                   for (CWnd* w : ListChildWindows(&main, nullptr, nullptr, true)) {
+                     if (auto* box = dynamic_cast<CMsgDlg*>(w)) {
+                       told = box->TextLabel().GetStoredText().str();
+                       if (shot) Shot(shot)();
+                       ui.PostKey(VK_RETURN);
+                     }
+                   }
+                 },
+                 Key(VK_LEFT)});
+    return told;
   }
   std::vector<BalancerChannelEntry> channels = {BalancerChannelEntry{0, 0}, BalancerChannelEntry{0, 1}};
   TempDir pictures;
@@ -88,25 +106,33 @@ TEST_F(BalancingTest, TwoPlanesShowBothChannelsTrialRowsAndComponents) {
   EXPECT_EQ(RowIds(one), (std::vector<UINT>{115, 119, 121, 120, 117, 122, 124, 131, 125, 133, 140}));
 }
 
-TEST_F(BalancingTest, TypedComponentsBelowThreeAreNotUsed) {
+// A typed count is stored as typed or refused with the limit it broke: fewer than three
+// positions are the choice "not used", not a typed count, and an average count below 1 is
+// the choice "off".
+TEST_F(BalancingTest, TypedCountsAreStoredAsTypedOrRefusedWithTheirLimit) {
   struct Case {
     UINT row;
     const wchar_t* typed;
     const wchar_t* shown;
+    const wchar_t* told;
   };
-  for (const Case& c : {Case{BalBasicDialog::kComponents1Row, L"2", L"not used"},
-                        Case{BalBasicDialog::kComponents1Row, L"5", L"5"},
-                        Case{BalBasicDialog::kComponents2Row, L"7", L"7"},
-                        Case{BalBasicDialog::kAveragingRow, L"0", L"off"},
-                        Case{BalBasicDialog::kAveragingRow, L"6", L"6"}}) {
+  for (const Case& c : {Case{BalBasicDialog::kComponents1Row, L"2", L"6", L"Components (Plane 1): must be greater or equal to 3"},
+                        Case{BalBasicDialog::kComponents1Row, L"5", L"5", L""},
+                        Case{BalBasicDialog::kComponents2Row, L"7", L"7", L""},
+                        Case{BalBasicDialog::kAveragingRow, L"0", L"4", L"Avg: must be greater or equal to 1"},
+                        Case{BalBasicDialog::kAveragingRow, L"-3", L"4", L"Avg: must be greater or equal to 1"},
+                        Case{BalBasicDialog::kAveragingRow, L"6", L"6", L""}}) {
     SCOPED_TRACE(SettingsScene::ToUtf8(c.typed));
+    BalancerSettings s = Settings(3);
+    s.fixedPositions1 = 6;
+    s.averageCount = 4;
     BalBasicDialog dialog(pictures.wpath());
-    dialog.SetSettings(Settings(3), channels);
+    dialog.SetSettings(s, channels);
     std::wstring shown;
     const CString typedEntry = c.row == BalBasicDialog::kAveragingRow ? CString(L"user") : CString(L"enter number");
-    Run(dialog, {Open(dialog, c.row), Pick(dialog, typedEntry), Type(c.typed), [&] { shown = ValueOf(dialog, c.row); },
-                 Key(VK_LEFT)});
-    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(TypeIntoRowTold(dialog, c.row, typedEntry, c.typed), c.told);
+    Build(dialog);
+    EXPECT_EQ(ValueOf(dialog, c.row), c.shown);
   }
   // Plane 2 "as plane 1" shows plane 1's count.
   BalancerSettings s = Settings(3);
@@ -139,13 +165,40 @@ TEST_F(BalancingTest, RotorValuesAreTypedInTheirDisplayUnits) {
   dialog.SetSettings(nullptr, s);
   std::wstring radius2;
   Run(dialog, {[&] { radius2 = ValueOf(dialog, BalRotorDialog::kRadius2Row); },
-               Open(dialog, BalRotorDialog::kMassRow), Pick(dialog, L"enter value"), Type(L"-2500"),
+               Open(dialog, BalRotorDialog::kMassRow), Pick(dialog, L"enter value"), Type(L"2500"),
                Open(dialog, BalRotorDialog::kRadius1Row), Pick(dialog, L"enter value"), Type(L"2"),
                Open(dialog, BalRotorDialog::kSpeedRow), Pick(dialog, L"enter value"), Type(L"1500"), Key(VK_LEFT)});
   EXPECT_EQ(radius2, L"3.94");  // as plane 1: 100 mm in inches
   EXPECT_NEAR(dialog.GetSettings().rotorMassKg, 2.5, 1e-9);
   EXPECT_NEAR(dialog.GetSettings().radius1Mm, 50.8, 1e-6);
   EXPECT_NEAR(dialog.GetSettings().fixedSpeedHz, 25.0, 1e-9);
+}
+
+// A negative mass or radius is refused with its limit in the row's unit, not taken as its
+// absolute value; so is a text with more after the number.
+TEST_F(BalancingTest, RotorValuesOutsideTheirLimitsAreRefusedInTheRowsUnit) {
+  struct Case {
+    UINT row;
+    const wchar_t* typed;
+    const wchar_t* told;
+  };
+  for (const Case& c : {Case{BalRotorDialog::kMassRow, L"-7", L"Rotor Mass [g]: must be greater or equal to 0"},
+                        Case{BalRotorDialog::kMassRow, L"7x", L"Rotor Mass [g]: invalid value"},
+                        Case{BalRotorDialog::kMassRow, L"1e30", L"Rotor Mass [g]: must be less or equal to 1000000000"},
+                        Case{BalRotorDialog::kRadius1Row, L"-2", L"Correction Radius [mm] (Plane 1): must be greater or equal to 0"}}) {
+    SCOPED_TRACE(SettingsScene::ToUtf8(c.typed));
+    BalancerSettings s = Settings(3);
+    s.rotorMassUnit = m7100::kUnitGram;
+    s.rotorMassKg = 3.0;
+    s.radius1Mm = 40.0;
+    BalRotorDialog dialog;
+    dialog.SetSettings(nullptr, s);
+    EXPECT_EQ(TypeIntoRowTold(dialog, c.row, L"enter value", c.typed,
+                              c.row == BalRotorDialog::kMassRow && *c.typed == L'-' ? "rotor-mass-refused" : nullptr),
+              c.told);
+    EXPECT_DOUBLE_EQ(dialog.GetSettings().rotorMassKg, 3.0);
+    EXPECT_DOUBLE_EQ(dialog.GetSettings().radius1Mm, 40.0);
+  }
 }
 
 // Values the instrument cannot work with are refused with the invalid-value box and change
@@ -168,7 +221,8 @@ TEST_F(BalancingTest, SpeedsAndAveragesBeyondTheInstrumentAreRefused) {
     EXPECT_EQ(TypeIntoRow(dialog, BalRotorDialog::kSpeedRow, L"enter value", c.typed), c.refused);
     EXPECT_NEAR(dialog.GetSettings().fixedSpeedHz, c.hz, 1e-9 * c.hz);
   }
-  for (const Case& c : {Case{L"99999999999", true, 4}, Case{L"abc", true, 4}, Case{L"8", false, 8}}) {
+  for (const Case& c : {Case{L"99999999999", true, 4}, Case{L"99999", true, 4}, Case{L"abc", true, 4},
+                        Case{L"8x", true, 4}, Case{L"8", false, 8}}) {
     SCOPED_TRACE(SettingsScene::ToUtf8(c.typed));
     BalancerSettings s = Settings(4);
     s.averageCount = 4;
@@ -179,9 +233,8 @@ TEST_F(BalancingTest, SpeedsAndAveragesBeyondTheInstrumentAreRefused) {
   }
 }
 
-// A typed component count that no plane can have (no number, more than a byte keeps, a
-// negative count for plane 2) is refused with the invalid-value box and the row keeps its
-// count; a count below three is still "not used" for plane 1.
+// A typed component count that no plane can have (no number, more than a byte keeps, fewer
+// than three) is refused with its limit and the row keeps its count.
 TEST_F(BalancingTest, ComponentCountsThatNoPlaneCanHaveAreRefused) {
   struct Case {
     UINT row;
@@ -193,7 +246,8 @@ TEST_F(BalancingTest, ComponentCountsThatNoPlaneCanHaveAreRefused) {
                         Case{BalBasicDialog::kComponents1Row, L"256", true, 6},
                         Case{BalBasicDialog::kComponents1Row, L"abc", true, 6},
                         Case{BalBasicDialog::kComponents1Row, L"255", false, 255},
-                        Case{BalBasicDialog::kComponents1Row, L"-1", false, 0},
+                        Case{BalBasicDialog::kComponents1Row, L"-1", true, 6},
+                        Case{BalBasicDialog::kComponents1Row, L"1-5", true, 6},
                         Case{BalBasicDialog::kComponents2Row, L"300", true, 6},
                         Case{BalBasicDialog::kComponents2Row, L"-1", true, 6},
                         Case{BalBasicDialog::kComponents2Row, L"x", true, 6},

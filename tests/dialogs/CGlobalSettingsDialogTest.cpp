@@ -85,10 +85,11 @@ TEST_F(GlobalSettingsTest, PowerLineFrequencyIsShownAndTypedInTheFrequencyUnit) 
   };
   const Case cases[] = {
       {14, L"1500", 25.0, nullptr},
-      {13, L"-50", 50.0, nullptr},
-      {13, L"abc", 0.0, nullptr},
+      {13, L"-50", 60.0, L"Power/Line Frequency[Hz]: must be greater than 0"},
+      {13, L"abc", 60.0, L"Power/Line Frequency[Hz]: invalid value"},
+      {13, L"50Hz", 60.0, L"Power/Line Frequency[Hz]: invalid value"},
       {13, L"nan", 60.0, L"Power/Line Frequency[Hz]: invalid value"},
-      {14, L"1e999", 60.0, L"Power/Line Frequency[RPM]: invalid value"},
+      {14, L"1e999", 60.0, L"Power/Line Frequency[RPM]: must be less or equal to 60000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(SettingsScene::ToUtf8(c.typed));

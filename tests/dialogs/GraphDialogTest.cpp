@@ -352,31 +352,81 @@ TEST_F(GraphDialogTest, ChannelsAreKeptApart) {
   }
 }
 
+// A typed count beyond its row's limits is refused with the limit and the row keeps its
+// count; nothing is cut to a limit behind the user's back.
 TEST_F(GraphDialogTest, TypedCountsAreLimited) {
-  // Leq interval: above 100000 the box and 100000; below 1 gives 1.
-  for (auto [typed, stored, box] : {std::tuple{L"150000", 100000, true}, std::tuple{L"0", 1, false}}) {
-    SCOPED_TRACE(WideToUtf8(typed));
+  const std::int32_t leq = *SetupOf(kMeasEqSoundLevel).definition.GetEqLevelIntervalPtrConst();
+  struct Case {
+    const wchar_t* typed;
+    std::int32_t stored;
+    const wchar_t* told;
+  };
+  for (const Case& c : {Case{L"150000", leq, L"Time[s]: must be less or equal to 100000"},
+                        Case{L"0", leq, L"Time[s]: must be greater or equal to 1"},
+                        Case{L"60s", leq, L"Time[s]: invalid value"}, Case{L"60", 60, L""}}) {
+    SCOPED_TRACE(WideToUtf8(c.typed));
     CGraphDialog dialog;
     std::vector<ShownBox> boxes;
-    std::vector<Step> steps = Steps({{[&] { dialog.SelectById(kMeasParamEqLevelInterval); }, Key(VK_RETURN)}, Type(typed)});
-    if (box) {
+    std::vector<Step> steps =
+        Steps({{[&] { dialog.SelectById(kMeasParamEqLevelInterval); }, Key(VK_RETURN)}, Type(c.typed)});
+    if (*c.told != L'\0') {
       for (const Step& s : CloseBox(boxes)) steps.push_back(s);
     }
     Open(dialog, SetupOf(kMeasEqSoundLevel), steps);
-    EXPECT_EQ(*Result(dialog).definition.GetEqLevelIntervalPtr(), stored);
-    ASSERT_EQ(boxes.size(), box ? 1u : 0u);
-    if (box) {
-      EXPECT_EQ(boxes[0].text, CString(L"Time[s]: must be less or equal to 100000"));
-    }
+    EXPECT_EQ(*Result(dialog).definition.GetEqLevelIntervalPtr(), c.stored);
+    ASSERT_EQ(boxes.size(), *c.told != L'\0' ? 1u : 0u);
+    if (!boxes.empty()) EXPECT_EQ(boxes[0].text, CString(c.told));
   }
-  // A sample count of 10^12 is cut to the largest int; an overall value, whose count is free,
-  // takes it.
+  // A sample count of 10^12 is refused with the largest int.
   MeasurementSetup stat = SetupOf(kMeasStat);
+  const std::int32_t samples = *stat.definition.GetSampleCountPtr();
   CGraphDialog dialog;
+  std::vector<ShownBox> boxes;
   Open(dialog, stat,
        Steps({{[&] { dialog.SelectById(kMeasParamSamples); }, Key(VK_RETURN), Pick(dialog, L"user")},
-              Type(L"1000000000000")}));
-  EXPECT_EQ(*Result(dialog).definition.GetSampleCountPtr(), 2147483647);
+              Type(L"1000000000000"), CloseBox(boxes)}));
+  EXPECT_EQ(*Result(dialog).definition.GetSampleCountPtr(), samples);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].text.Find(L": must be less or equal to 2147483647"), -1) << WideToUtf8(boxes[0].text.str());
+}
+
+// The KOVAN limits multipliers: a text that is no number does not close the entry without a
+// word, and an absurd multiplier is refused with the limit, so the row never shows a number
+// wider than itself.
+TEST_F(GraphDialogTest, AKovanMultiplierIsTakenAsTypedOrRefusedWithItsLimit) {
+  struct Case {
+    UINT row;
+    const wchar_t* typed;
+    float stored;  // 1: the default kept
+    const wchar_t* told;
+  };
+  for (const Case& c : {Case{kMeasParamVelocityMultiplier, L"abc", 1.0f, L"invalid value"},
+                        Case{kMeasParamVelocityMultiplier, L"1e30", 1.0f, L"must be less or equal to 1000"},
+                        Case{kMeasParamVelocityMultiplier, L"2.5x", 1.0f, L"invalid value"},
+                        Case{kMeasParamAccelerationMultiplier, L"0", 1.0f, L"must be greater than 0"},
+                        Case{kMeasParamAccelerationMultiplier, L"-1", 1.0f, L"must be greater than 0"},
+                        Case{kMeasParamVelocityMultiplier, L"2.5", 2.5f, L""}}) {
+    SCOPED_TRACE(WideToUtf8(c.typed));
+    MeasurementSetup setup = SetupOf(kMeasKovan);
+    ASSERT_EQ(*setup.definition.GetKovanValueAPtr(), 1.0f);
+    ASSERT_EQ(*setup.definition.GetKovanValueBPtr(), 1.0f);
+    CGraphDialog dialog;
+    std::vector<ShownBox> boxes;
+    std::vector<Step> steps = Steps({{[&] { dialog.SelectById(c.row); }, Key(VK_RETURN)}, Type(c.typed)});
+    if (*c.told != L'\0') {
+      if (std::wstring(c.typed) == L"1e30") steps.push_back([&] { Shot("kovan-multiplier-refused"); });
+      for (const Step& s : CloseBox(boxes)) steps.push_back(s);
+    }
+    Open(dialog, setup, steps);
+    const MeasDef& def = Result(dialog).definition;
+    EXPECT_EQ(*(c.row == kMeasParamVelocityMultiplier ? def.GetKovanValueAPtrConst() : def.GetKovanValueBPtrConst()),
+              c.stored);
+    ASSERT_EQ(boxes.size(), *c.told != L'\0' ? 1u : 0u);
+    if (!boxes.empty()) {
+      EXPECT_NE(boxes[0].text.Find(CString(L": ") + c.told), -1) << WideToUtf8(boxes[0].text.str());
+      EXPECT_NE(boxes[0].text.Find(L"Multiplier"), -1) << WideToUtf8(boxes[0].text.str());
+    }
+  }
 }
 
 TEST_F(GraphDialogTest, AChangeBreakingARuleShowsTheFirstBrokenRuleAndIsDropped) {

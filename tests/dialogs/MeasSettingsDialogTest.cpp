@@ -6,6 +6,7 @@
 
 #include <cfloat>
 
+#include "controls/entry/TypedNumbers.h"
 #include "boards/Instrument.h"
 #include "common/TempDir.h"
 #include "datamodel/measdef/MeasDefLimits.h"
@@ -153,6 +154,8 @@ TEST_F(MeasSettingsDialogTest, TypedValuesAreLimitedOrRefusedWithTheLimit) {
       {D::kHysteresis, false, L"0.5", L""},
       {D::kLevel, false, L"nan", L"Ampl Trig Level: invalid value"},
       {D::kLevel, false, L"2.5", L""},
+      {D::kLevel, false, L"2.5V", L"Ampl Trig Level: invalid value"},
+      {D::kLevel, false, L"1e30", L"Ampl Trig Level: must be less or equal to 1000000000"},
       {D::kMinSpeed, true, L"-1", L""},
       {D::kMaxSpeed, true, L"1e60", L""},
   };
@@ -172,6 +175,9 @@ TEST_F(MeasSettingsDialogTest, TypedValuesAreLimitedOrRefusedWithTheLimit) {
     if (expectBox) {
       for (const Step& s : CloseBox(boxes)) steps.push_back(s);
     }
+    // The row shows what was stored at once, a value the trigger's rule changed included.
+    std::vector<ShownRow> after;
+    steps.push_back([&] { after = Rows(dialog); });
     Open(dialog, block, steps);
     const MeasPlaceOptions& out = dialog.GetSettings();
     if (*c.box) {
@@ -181,7 +187,19 @@ TEST_F(MeasSettingsDialogTest, TypedValuesAreLimitedOrRefusedWithTheLimit) {
     }
     switch (c.row) {
       case D::kPretrigger: EXPECT_EQ(out.preTrigger, *c.box ? 20 : -40); break;
-      case D::kTimeChange: EXPECT_EQ(out.runUpTime, *c.box ? 5.0f : (c.typed[0] == L'-' ? 7.0f : 0.1f)); break;
+      case D::kTimeChange: {
+        EXPECT_EQ(out.runUpTime, *c.box ? 5.0f : (c.typed[0] == L'-' ? 7.0f : 0.1f));
+        int rows = 0;
+        for (const ShownRow& row : after) {
+          if (row.id != D::kTimeChange) continue;
+          ++rows;
+          double shown = 0.0;
+          EXPECT_TRUE(TryParseDouble(shown, row.value)) << WideToUtf8(row.value.str());
+          EXPECT_FLOAT_EQ(static_cast<float>(shown), out.runUpTime);
+        }
+        EXPECT_EQ(rows, 1);
+        break;
+      }
       case D::kSpeedChange: EXPECT_FLOAT_EQ(out.runUpSpeed, 0.01f); break;
       case D::kHysteresis: EXPECT_EQ(out.amplitudeTachoHysteresis, *c.box ? 0.2f : 0.5f); break;
       case D::kLevel: EXPECT_EQ(out.thresholdLevel, *c.box ? 1.0f : 2.5f); break;

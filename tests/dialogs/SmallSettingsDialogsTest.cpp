@@ -77,7 +77,9 @@ TEST_F(SmallSettingsTest, TypedDatePartsAreRepairedAgainstTheKeptDate) {
       {"month 13 keeps the month", {{2, L"13"}}, 2024, 1, 15, 11, 0},
       {"minute 75 gives 59", {{5, L"75"}}, 2024, 1, 15, 11, 59},
       {"hour 30 gives 23", {{4, L"30"}}, 2024, 1, 15, 23, 0},
-      {"day 0 gives 1, text without a number is 0", {{3, L"x"}}, 2024, 1, 1, 11, 0},
+      {"day 0 gives 1", {{3, L"0"}}, 2024, 1, 1, 11, 0},
+      {"a text without a number is refused and keeps the day", {{3, L"x"}}, 2024, 1, 15, 11, 0},
+      {"a number with more after it is refused", {{3, L"3x"}}, 2024, 1, 15, 11, 0},
       {"year 0 is taken", {{1, L"0"}}, 0, 1, 15, 11, 0},
       {"year 65535 is taken", {{1, L"65535"}}, 65535, 1, 15, 11, 0},
   };
@@ -86,9 +88,16 @@ TEST_F(SmallSettingsTest, TypedDatePartsAreRepairedAgainstTheKeptDate) {
     CDateTimeDialog dialog;
     dialog.SetGlobals(GetInstrumentGlobals());
     std::vector<Step> steps;
+    bool refused = false;
     for (const auto& [index, text] : c.typed) {
       steps.push_back(OpenIndex(dialog, index));
       steps.push_back(Type(text));
+      if (std::wstring(text).find(L'x') != std::wstring::npos) {
+        steps.push_back([&] {
+          refused = FindChildWindow(&main, L"Day: invalid value") != nullptr;
+          ui.PostKey(VK_RETURN);
+        });
+      }
     }
     if (std::string(c.name) == "31 April gives 30") steps.push_back(Shot("date-time"));
     steps.push_back(Key(VK_LEFT));
@@ -99,6 +108,7 @@ TEST_F(SmallSettingsTest, TypedDatePartsAreRepairedAgainstTheKeptDate) {
     EXPECT_EQ(t.wDay, c.day);
     EXPECT_EQ(t.wHour, c.hour);
     EXPECT_EQ(t.wMinute, c.minute);
+    EXPECT_EQ(refused, std::string(c.name).find("refused") != std::string::npos);
   }
 }
 

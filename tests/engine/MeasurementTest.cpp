@@ -383,21 +383,45 @@ TEST_F(DemoNumbersTest, ToneInAccelerationAndVelocitySpectra) {
   }
 }
 
-// The tacho of a steady tone turns at the tone's frequency: the recording's speed in Hz, a speed value in rpm.
+// The tacho of a steady tone turns at the tone's frequency, however loud or quiet the tone: the recording's speed
+// in Hz, a speed value in rpm. The page stops once the one-second recording is whole.
 TEST_F(DemoNumbersTest, TachoOfAToneTurnsAtItsFrequency) {
-  for (const double hertz : {25.0, 50.0}) {
-    SCOPED_TRACE(testing::Message() << hertz << " Hz");
-    UseSteadyTone(hertz, 2.0);
+  struct Tone {
+    double hertz;
+    double voltsRms;
+  };
+  for (const Tone tone : {Tone{5.0, 0.002}, Tone{25.0, 0.002}, Tone{25.0, 0.05}, Tone{25.0, 2.0}, Tone{50.0, 2.0},
+                          Tone{160.0, 0.02}, Tone{160.0, 8.0}}) {
+    SCOPED_TRACE(testing::Message() << tone.hertz << " Hz, " << tone.voltsRms << " V");
+    UseSteadyTone(tone.hertz, tone.voltsRms);
     pm::test::TempDir records;
     SetCurrentRecordsFolder(records.wpath());
     auto recording = TachoRecording(7);
     auto speed = SpeedInRpm(8);
-    Run({recording.get(), speed.get()});
+    Run({recording.get(), speed.get()}, [&] { return recording->IsFinal(); });
     SetCurrentRecordsFolder(L"");
+    const double hertz = tone.hertz;
     EXPECT_NEAR(static_cast<m7100::DataBufferRecord&>(*recording).GetTachoEntry().speed, hertz, 0.001 * hertz);
     ASSERT_TRUE(speed->HasData());
     EXPECT_NEAR(static_cast<m7100::DataBufferStatic&>(*speed).GetValue(), 60.0 * hertz, 0.06 * hertz);
   }
+}
+
+// With the text export on, a speed measurement writes its file, named by the buffer id, with the speed it
+// measured as one "%-32.6g" line.
+TEST_F(DemoNumbersTest, TheTextExportHoldsTheSpeed) {
+  pm::test::TempDir dir;
+  exportFolder = dir.wpath();
+  UseSteadyTone(25.0, 2.0);
+  auto speed = SpeedInRpm(8);
+  Run({speed.get()});
+  ASSERT_TRUE(speed->IsFinal());
+  const double measured = static_cast<m7100::DataBufferStatic&>(*speed).GetValue();
+  EXPECT_NEAR(measured, 1500.0, 1.5);
+  const std::string text = pm::test::ReadFileBytes(dir.File("00008.txt"));
+  ASSERT_EQ(text.size(), 33u) << text;
+  EXPECT_EQ(text.back(), '\n');
+  EXPECT_NEAR(std::stod(text), measured, 1e-5 * measured);
 }
 
 // What a new work folder demonstrates starts at once on the board profile's 25 Hz tone of 2 V (20 g), beside the

@@ -46,6 +46,21 @@ TEST(RenameProjectFolder, OnlyPlainNamesAreAccepted) {
   EXPECT_TRUE(FileExists(JoinPath(folder, L"old")));
 }
 
+// A folder made outside the program under a name the program would not give ("Pump.", with
+// a trailing blank) is renamed to a name it gives; the refused name is always the new one.
+TEST(RenameProjectFolder, AFolderNamedOutsideTheProgramCanBeRenamedToAValidName) {
+  pm::test::TempDir dir;
+  const std::wstring folder = dir.wpath();
+  for (const wchar_t* outside : {L"Pump.", L"Fan ", L"a:b"}) {
+    ASSERT_TRUE(CreateDirectoryW(JoinPath(folder, outside).c_str(), nullptr));
+    EXPECT_EQ(RenameProjectFolder(folder, L"Pump.", outside), m7100::InvalidName) << outside;
+    EXPECT_EQ(RenameProjectFolder(folder, L"PumpTwo", outside), m7100::NoError) << outside;
+    EXPECT_TRUE(FileExists(JoinPath(folder, L"PumpTwo")));
+    EXPECT_FALSE(FileExists(JoinPath(folder, outside)));
+    ASSERT_TRUE(RemoveDirectoryW(JoinPath(folder, L"PumpTwo").c_str()));
+  }
+}
+
 TEST(ProjectJson, SortAndCollectUnsignedMembers) {
   EXPECT_TRUE(SortJsonArrayByUInt(Json::Value(), "severity", 0).empty());
   EXPECT_TRUE(SortJsonArrayByUInt(Json::Value(Json::arrayValue), "severity", 0).empty());

@@ -110,6 +110,46 @@ TEST_F(BalancerPolarGraphTest, TheVectorsDotStaysInsideTheRimAndOffTheLabels) {
   }
 }
 
+// The title names the value at the rim with the unit ("1600 mm/s" over a vector of 1230); the
+// values of the rings stand clear of both vectors, wherever they point: 1230 at +90 degrees
+// lies just above the ring of 1200, whose value moves aside instead of under the dot. Every
+// value stays beside its own ring, and on a graph of the page's sizes none is lost.
+TEST_F(BalancerPolarGraphTest, TheTitleGivesTheFullScaleAndTheRingValuesStandClearOfTheVectors) {
+  BalancerPolarGraph none;
+  none.SetUnitText(CString(L"mm/s"));
+  EXPECT_EQ(none.Title(), CString());
+  for (int size : {220, 300, kPolarCanvas}) {
+    for (double phase : {90.0, 80.0, 100.0, 0.0, -90.0}) {
+      SCOPED_TRACE(testing::Message() << size << " px, 1230 at " << phase);
+      Clear();
+      BalancerPolarGraph graph;
+      graph.FitScale(1230);
+      graph.SetUnitText(CString(L"mm/s"));
+      EXPECT_EQ(graph.Title(), CString(L"1600 mm/s"));
+      graph.SetReference(900, 95);
+      graph.SetCurrent(1230, phase);
+      graph.Draw(&dc, RECT{0, 0, size, size});
+      const PolarPlot& plot = graph.Plot();
+      ASSERT_GT(plot.scale, 0);
+      dc.SelectObject(&GetTheme().SmallFont());
+      const std::vector<PolarLabel> unmoved = plot.MagnitudeScaleLabels(&dc);
+      const std::vector<PolarLabel>& shown = graph.ScaleLabels();
+      ASSERT_EQ(shown.size(), unmoved.size());
+      for (std::size_t i = 0; i < shown.size(); ++i) {
+        SCOPED_TRACE(pm::WideToUtf8(shown[i].text.str()));
+        EXPECT_EQ(shown[i].text, unmoved[i].text);
+        const RECT& own = unmoved[i].box;
+        EXPECT_LE(std::abs(shown[i].box.bottom - own.bottom), own.bottom - own.top + 1);
+        // Neither vector drawn over the value.
+        EXPECT_EQ(CountNear(shown[i].box, BalancerPolarGraph::CurrentColour(), 60), 0);
+        EXPECT_EQ(CountNear(shown[i].box, BalancerPolarGraph::ReferenceColour(), 60), 0);
+        EXPECT_GT(CountNear(shown[i].box, GetTheme().InterfaceColourOf(Theme::kTextColour), 80), 3) << "written";
+      }
+      if (size == 220 && phase == 90.0) Save("balancer-polar-scale-clear");
+    }
+  }
+}
+
 // The angle at the bottom of the circle reads as the instrument shows phases: 270 degrees
 // where phases run from 0 to 360, -90 where they run from -180 to 180.
 TEST_F(BalancerPolarGraphTest, TheBottomAngleReadsInTheInstrumentsPhaseRange) {

@@ -171,14 +171,15 @@ TEST_F(CopyJobsTest, CopyFailingHalfWayKeepsTheOldTarget) {
   EXPECT_EQ(ReadFileBytes(Dst("job.bal")), "the old job");
   EXPECT_FALSE(fs::exists(Dst("job.bal.err")));
 
-  // The same through CopierEx, which names the failing step.
+  // The same through CopierEx, which names the files and the system's reason (the failing
+  // step is an internal name: it goes to the log only).
   {
     pm::FaultScope faults;
     pm::FailCall("CopyFileData", 1, 5 /* access */);
     m7100::CopierEx copier({{temp.WFile(L"src/job.bal"), temp.WFile(L"dst/job.bal")}}, false, nullptr);
     EXPECT_NE(copier.Run(), m7100::NoError);
     EXPECT_EQ(copier.GetFailureText(),
-              temp.WFile(L"src/job.bal") + L"\n" + temp.WFile(L"dst/job.bal") + L"\nCopyFileSafe");
+              temp.WFile(L"src/job.bal") + L"\n" + temp.WFile(L"dst/job.bal") + L"\nPermission denied");
   }
   EXPECT_EQ(ReadFileBytes(Dst("job.bal")), "the old job");
 }
@@ -290,7 +291,7 @@ TEST_F(CopyJobsTest, CopierExHooks) {
     HookedCopier ended({{temp.WFile(L"src/none"), temp.WFile(L"dst/none")}, {a, ta}, {b, tb}}, false, nullptr);
     ended.endResult = m7100::BadArg;
     EXPECT_EQ(ended.Run(), m7100::BadArg);
-    EXPECT_EQ(ended.GetFailureText(), a + L"\n" + ta + L"\nOnCopyEnd");
+    EXPECT_EQ(ended.GetFailureText(), a + L"\n" + ta);  // the hook's code is the box's reason
     EXPECT_EQ(ReadFileBytes(Dst("a")), "A") << "the copied target stays";
     EXPECT_FALSE(fs::exists(Dst("b"))) << "the run ends at the failing hook";
     EXPECT_EQ(ended.calls, (std::vector<std::wstring>{L"begin a", L"end a"})) << "missing sources are skipped";

@@ -407,7 +407,12 @@ void ExpectOldOrEmptyRecording(const KillRun& run, const RecordingFiles& old) {
   }
   if (run.killedAt == 0) {
     EXPECT_TRUE(newHeader);
-    EXPECT_EQ(ReadFileBytes(run.root + "/Rec/tail"), std::string("\x1d\0\0\0", 4) + std::string(25, '\0'));
+    // A zero status under the new recording's start.
+    const std::uint64_t ticks = (static_cast<std::uint64_t>(kNewStart.dwHighDateTime) << 32) | kNewStart.dwLowDateTime;
+    std::string start;
+    for (int i = 0; i < 8; ++i) start += static_cast<char>(ticks >> (8 * i));
+    EXPECT_EQ(ReadFileBytes(run.root + "/Rec/tail"),
+              std::string("\x1d\0\0\0\0", 5) + start + std::string(16, '\0'));
   }
   ASSERT_EQ(project.StartRecording(DefaultRecordingSetup(), kNewStart, 0), m7100::NoError) << Where(run);
   Record(project, 2, 'n');

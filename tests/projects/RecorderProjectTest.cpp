@@ -208,6 +208,77 @@ TEST_F(RecorderProjectTest, HeaderCutAtAnyByteFailsCleanly) {
   }
 }
 
+// A damaged header is replaced by its backup only when the backup describes the same
+// recording: a backup left from the recording before (the folder recorded again two minutes
+// later) would show another start and other blocks. The tail's start tells them apart; a
+// tail that has none (written before it was kept) takes the backup as before.
+TEST_F(RecorderProjectTest, ADamagedHeaderTakesItsBackupOnlyWhenTheBackupIsOfThisRecording) {
+  const FILETIME later = FileTimeAdd(start, 120LL * 10'000'000);
+  enum Step { kSettingsSaved, kRecordedAgain, kRecordedAgainOldTail };
+  struct Case {
+    const char* what;
+    Step step;
+    std::string damage;
+    RecorderHeaderSource source;
+    FILETIME shownStart;
+  };
+  const Case cases[] = {
+      {"settings saved after the start, header empty", kSettingsSaved, "", RecorderHeaderSource::Backup, start},
+      {"settings saved after the start, header of random bytes", kSettingsSaved, "\x93\x1f\xe2\x07\x55\x01",
+       RecorderHeaderSource::Backup, start},
+      {"recorded again, header empty", kRecordedAgain, "", RecorderHeaderSource::ForeignBackup, {}},
+      {"recorded again, header of random bytes", kRecordedAgain, "\x93\x1f\xe2\x07\x55\x01",
+       RecorderHeaderSource::ForeignBackup, {}},
+      {"recorded again, a tail without the start", kRecordedAgainOldTail, "", RecorderHeaderSource::Backup, start},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(temp.File("Rec"));
+    MakeRecording(2, false, true);
+    {
+      ProjectRecorder project;
+      ASSERT_EQ(project.Open(Folder(), L"Rec"), m7100::NoError);
+      if (c.step == kSettingsSaved) {
+        AcqExtraParams trigger = project.GetHeader().trigger;
+        trigger.triggerLevel += 1.0f;
+        ASSERT_TRUE(project.SetAcqExtraParams(&trigger));
+        ASSERT_EQ(project.SaveHeader(), m7100::NoError);
+      } else {
+        const std::string data = ReadFileBytes(File("data"));
+        ASSERT_EQ(project.StartRecording(project.GetHeader().recordingSetup, later, 60), m7100::NoError);
+        ASSERT_TRUE(project.WriteData(data.data(), static_cast<std::uint32_t>(data.size())));
+        project.Finish(RecorderTail());
+      }
+    }
+    if (c.step == kRecordedAgainOldTail) {
+      std::string tail = ReadFileBytes(File("tail"));
+      std::fill(tail.begin() + 5, tail.begin() + 17, '\0');
+      WriteFileBytes(File("tail"), tail);
+    }
+    const std::string backup = ReadFileBytes(File("header.backup"));
+    WriteFileBytes(File("header"), c.damage);
+
+    ProjectRecorder project;
+    const m7100::Ret code = project.Open(Folder(), L"Rec");
+    EXPECT_EQ(project.GetHeaderSource(), c.source);
+    EXPECT_TRUE(fs::exists(File("header.damaged")));
+    if (c.source == RecorderHeaderSource::Backup) {
+      ASSERT_EQ(code, m7100::NoError);
+      EXPECT_TRUE(FileTimeEqual(project.GetStartTime(), c.shownStart));
+      EXPECT_EQ(ReadFileBytes(File("header")), backup);
+    } else {
+      EXPECT_NE(code, m7100::NoError);
+      EXPECT_FALSE(project.IsOpen());
+      EXPECT_FALSE(fs::exists(File("header")));
+      EXPECT_EQ(ReadFileBytes(File("header.backup")), backup);
+      // Opened again, the backup is still not taken.
+      ProjectRecorder again;
+      EXPECT_NE(again.Open(Folder(), L"Rec"), m7100::NoError);
+      EXPECT_EQ(again.GetHeaderSource(), RecorderHeaderSource::ForeignBackup);
+    }
+  }
+}
+
 TEST_F(RecorderProjectTest, OpenRefusesOtherVersionsFilesAndMissingHeaders) {
   ASSERT_EQ(CreateRecorderProject(Folder(), L"Rec"), m7100::NoError);
   std::string bytes = ReadFileBytes(File("header"));
@@ -271,7 +342,12 @@ TEST_F(RecorderProjectTest, RecordingWritesHeaderTailAndBlocksThatReadBack) {
   const RecordingSetup& setup = project.GetHeader().recordingSetup;
   EXPECT_TRUE(FileTimeEqual(project.GetStartTime(), start));
   EXPECT_EQ(setup.biasMinutes, 60);
-  EXPECT_EQ(ReadFileBytes(File("tail")), std::string("\x1d\0\0\0", 4) + std::string(25, '\0'));
+  // The tail names the recording's start in its first 8 reserved bytes; the board's status is zero.
+  const std::uint64_t ticks = (static_cast<std::uint64_t>(start.dwHighDateTime) << 32) | start.dwLowDateTime;
+  std::string startBytes;
+  for (int i = 0; i < 8; ++i) startBytes += static_cast<char>(ticks >> (8 * i));
+  EXPECT_EQ(ReadFileBytes(File("tail")),
+            std::string("\x1d\0\0\0\0", 5) + startBytes + std::string(4, '\0') + std::string(12, '\0'));
   EXPECT_EQ(project.BlockCount(), 3);
   EXPECT_EQ(project.PreviewFrameCount(), 3);
   EXPECT_EQ(project.PreviewFrameBytes(), 4 * (1 + 1 + 2));

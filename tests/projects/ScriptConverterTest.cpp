@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -321,6 +322,9 @@ TEST(ScriptConverterCrash, KilledAtEachCallLeavesTheRouteUnderItsName) {
         const std::string where = run.killedAt ? "killed before call " + std::to_string(run.killedAt) : "completed";
         std::vector<WIN32_FIND_DATAW> listing;
         ASSERT_EQ(ListFolderRepair(listing, pm::Utf8ToWide(run.root), L"*"), m7100::NoError) << where;
+        // One row for the route, whichever order the folder lists its names in.
+        const auto isRoute = [](const WIN32_FIND_DATAW& entry) { return std::wstring(entry.cFileName) == L"route"; };
+        EXPECT_EQ(std::count_if(listing.begin(), listing.end(), isRoute), 1) << where;
         EXPECT_FALSE(fs::exists(run.root + "/route.bck")) << where;
         EXPECT_FALSE(fs::exists(run.root + "/route.old")) << where;
         ASSERT_TRUE(fs::exists(run.root + "/route/script")) << where;

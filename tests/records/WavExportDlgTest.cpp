@@ -51,7 +51,8 @@ TEST_F(WavExportDlgTest, TypedRangeIsCheckedAgainstItsLimits) {
       {L"12", nullptr, WavExportDlg::kFixedRange, 12.0},
       {L"12.5", L"Range [V]: must be less or equal to 12", WavExportDlg::kAutoRange, 1.5},
       {L"0.1", nullptr, WavExportDlg::kFixedRange, 0.1},
-      {L"x", L"Range [V]: must be greater or equal to 0.1", WavExportDlg::kAutoRange, 1.5},
+      {L"x", L"Range [V]: invalid value", WavExportDlg::kAutoRange, 1.5},
+      {L"1.5V", L"Range [V]: invalid value", WavExportDlg::kAutoRange, 1.5},
       {L"inf", L"Range [V]: invalid value", WavExportDlg::kAutoRange, 1.5},
   };
   for (const Case& c : cases) {

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "common/TempDir.h"
 #include "platform/base/LastError.h"
+#include "settings/texts/TextsMessages.h"
 #include "settings/CatalogueTextHelpers.h"
 
 namespace {
@@ -122,6 +126,43 @@ TEST(CatalogueTextHelpers, SystemErrorTexts) {
   EXPECT_NE(text[text.GetLength() - 1], L'\n');
   EXPECT_NE(text[text.GetLength() - 1], L' ');
   EXPECT_EQ(GetSystemErrorText(0x7FFFFFF0), L"");
+}
+
+}  // namespace
+
+namespace {
+
+// A file in the way of a folder, or a folder in the way of a file written, is named as such;
+// anything else keeps the system's own text.
+TEST(CatalogueTextHelpers, PathFailureReasonsNameWhatStandsInTheWay) {
+  g_TextsMessages.BindTexts();
+  pm::test::TempDir dir;
+  std::filesystem::create_directories(dir.File("folder"));
+  pm::test::WriteFileBytes(dir.File("file"), "x");
+  const std::wstring file = dir.WFile(L"file");
+  const std::wstring folder = dir.WFile(L"folder");
+  struct Case {
+    const char* what;
+    std::wstring path;
+    DWORD code;
+    bool writesFile;
+    std::wstring reason;
+  };
+  const Case cases[] = {
+      {"a file where a folder of the path belongs", file + L"/below/more", ERROR_PATH_NOT_FOUND, false,
+       file + L" is a file where a folder belongs"},
+      {"the path itself a file where a folder belongs", file, ERROR_PATH_NOT_FOUND, false,
+       file + L" is a file where a folder belongs"},
+      {"a path that is really missing", folder + L"/none/below", ERROR_PATH_NOT_FOUND, false,
+       GetSystemErrorText(ERROR_PATH_NOT_FOUND).str()},
+      {"a folder where a file is written", folder, ERROR_ACCESS_DENIED, true,
+       folder + L" is a folder where a file belongs"},
+      {"a folder that may not be changed", folder, ERROR_ACCESS_DENIED, false, L"Permission denied"},
+      {"a full disc", folder + L"/f", ERROR_DISK_FULL, true, GetSystemErrorText(ERROR_DISK_FULL).str()},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PathFailureReason(c.path, c.code, c.writesFile).str(), c.reason) << c.what;
+  }
 }
 
 }  // namespace

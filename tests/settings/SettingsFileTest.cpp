@@ -10,8 +10,12 @@
 #include <set>
 #include <sstream>
 
+#include "common/FileFaults.h"
+#include "core/fs/UtilsError.h"
 #include "core/io/ConfigValueText.h"
+#include "platform/base/LastError.h"
 #include "settings/SettingsStoreFixture.h"
+#include "settings/TextCatalogue.h"
 
 namespace {
 
@@ -544,6 +548,66 @@ TEST_F(SettingsFileTest, StartUpKeysBatteryLevelsLayoutStyleAndSourceMode) {
   SettingsStore none;
   none.SaveLayoutStyle(1, true);
   EXPECT_EQ(none.GetConfig(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A settings save that the disc refuses: every way the store writes the file tells the
+// user in a box (what was not saved, the file and the system's reason), says false, and
+// leaves the file as it was; the values stay in memory and go with the next save.
+TEST_F(SettingsFileTest, ASaveTheDiscRefusesIsToldWithTheFileAndTheReason) {
+  using pm::test::FileFault;
+  using pm::test::FileStep;
+  g_TextCatalogue.RegisterAll();
+  struct Box {
+    std::wstring heading, body;
+  };
+  std::vector<Box> boxes;
+  const utils::ShowSink previous = utils::SetShowSink([&boxes](const CString& heading, const CString& body) {
+    boxes.push_back({heading.str(), body.str()});
+  });
+  const struct {
+    const char* name;
+    std::function<bool(SettingsStore&)> save;
+    std::string file;
+  } ways[] = {
+      {"a section writer", [](SettingsStore& s) { return s.CommitSection(); }, "KT9.cfg"},
+      {"the whole save", [](SettingsStore& s) { return s.Save(); }, "KT9.cfg"},
+      {"a profile", [](SettingsStore& s) { return s.SaveProfile(L"Night"); }, "Profiles/Night.cfg"},
+  };
+  for (const FileFault fault : {FileFault::PermissionDenied, FileFault::NoSpace, FileFault::FileWhereFolder}) {
+    for (const FileStep step : {FileStep::Write, FileStep::Rename}) {
+      for (const auto& way : ways) {
+        SCOPED_TRACE(std::string(way.name) + " fault " + std::to_string(static_cast<int>(fault)) + " step " +
+                     std::to_string(static_cast<int>(step)));
+        InitWith(L"[globals]\r\ndate format=1\r\n");
+        WriteFileBytes(Path("Profiles/Night.cfg"), Utf16File(L"[globals]\r\ndate format=1\r\n"));
+        const std::string before = Bytes(way.file);
+        // As a dialog changes it: the program's value, and the open file's.
+        GetInstrumentGlobals().dateFormat = 2;
+        store_.WriteInt(L"globals", L"date format", 2);
+        boxes.clear();
+        pm::test::FailFileStep(step, fault);
+        EXPECT_FALSE(way.save(store_));
+        pm::ResetFaults();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].heading, L"Settings not saved");
+        EXPECT_NE(boxes[0].body.find(pm::Utf8ToWide(Path(way.file))), std::wstring::npos) << pm::WideToUtf8(boxes[0].body);
+        const std::wstring reason = pm::Win32ErrorMessage(pm::test::CodeOf(step, fault));
+        EXPECT_NE(boxes[0].body.find(reason), std::wstring::npos) << pm::WideToUtf8(boxes[0].body);
+        EXPECT_EQ(Bytes(way.file), before);
+        EXPECT_FALSE(Exists(way.file + ".tmp"));
+        // The disc takes it again: the value that stayed in memory is written.
+        boxes.clear();
+        EXPECT_TRUE(way.save(store_));
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_NE(Text(way.file).find(L"date format=2"), std::wstring::npos);
+      }
+    }
+  }
+  utils::SetShowSink(previous);
 }
 
 }  // namespace

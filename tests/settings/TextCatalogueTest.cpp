@@ -176,7 +176,7 @@ TEST_F(ProgramCatalogueTest, RegistrationOrderAndCounts) {
   EXPECT_EQ(g_TextCatalogue.FindSection(L"WavAnimation"), nullptr);
   std::size_t entries = 0;
   for (const TextSection* section : sections) entries += section->GetEntries().size();
-  EXPECT_EQ(entries, 1544u);
+  EXPECT_EQ(entries, 1556u);
 
   // Registering again changes nothing, not even a loaded text.
   g_TextsButtons.Ok = L"Gut";

@@ -24,6 +24,7 @@
 #include "platform/base/Volumes.h"
 #include "settings/InstrumentGlobals.h"
 #include "shell/DiscHousekeeping.h"
+#include "platform/base/FaultHooks.h"
 #include "shell/ExportAllCopier.h"
 
 namespace {
@@ -34,6 +35,9 @@ void WriteFile(const fs::path& path, const std::string& text = "x") {
   fs::create_directories(path.parent_path());
   std::ofstream(path) << text;
 }
+
+// The import's own name test alone: every plain name is wanted.
+bool AnyName(const std::wstring&) { return true; }
 
 // The data volume stand-in of the test work folder; each test uses its own sub-folder.
 class FlashDiscTransfers : public pm::test::DialogScene {
@@ -101,26 +105,68 @@ TEST_F(FlashDiscTransfers, RenamingMovesTheVolumeCopyOnlyWhenThereIsOne) {
   EXPECT_TRUE(fs::exists(Volume() / "New" / "script.kt9"));
 }
 
-TEST_F(FlashDiscTransfers, AFailedRenameShowsTheWritingErrorAndKeepsBothFolders) {
-  WriteFile(Volume() / "Old" / "a");
-  WriteFile(Volume() / "New" / "b");  // the target is taken
-  std::wstring caption, text;
-  ExpectBox(caption, text);
-  EXPECT_FALSE(RenameOnFlashDisc(sub_, L"Old", L"New"));
-  EXPECT_EQ(caption, L"Writing error");
-  EXPECT_TRUE(fs::exists(Volume() / "Old" / "a"));
-  EXPECT_TRUE(fs::exists(Volume() / "New" / "b"));
+// The box names both folders and the system's reason: a target that is taken, a volume copy
+// that may not be renamed (read-only).
+TEST_F(FlashDiscTransfers, AFailedRenameShowsTheWritingErrorWithItsReasonAndKeepsBothFolders) {
+  const std::wstring from = (Volume() / "Old").wstring();
+  const std::wstring to = (Volume() / "New").wstring();
+  struct Case {
+    const char* what;
+    bool taken;
+    const wchar_t* reason;  // nullptr: the system's text, whichever it is
+  };
+  for (const Case& c : {Case{"the target is taken", true, nullptr}, Case{"read-only", false, L"Permission denied"}}) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(Volume());
+    WriteFile(Volume() / "Old" / "a");
+    if (c.taken) WriteFile(Volume() / "New" / "b");
+    std::wstring caption, text;
+    ExpectBox(caption, text);
+    {
+      pm::FaultScope faults;
+      if (!c.taken) pm::FailCall("MoveFileExW", 1, ERROR_ACCESS_DENIED);
+      EXPECT_FALSE(RenameOnFlashDisc(sub_, L"Old", L"New"));
+    }
+    EXPECT_EQ(caption, L"Writing error");
+    const std::wstring named = from + L"\n" + to + L"\n";
+    EXPECT_EQ(text.rfind(named, 0), 0u) << fs::path(text).string();
+    EXPECT_GT(text.size(), named.size()) << "the reason follows";
+    if (c.reason != nullptr) EXPECT_EQ(text, named + c.reason) << fs::path(text).string();
+    EXPECT_TRUE(fs::exists(Volume() / "Old" / "a"));
+    EXPECT_EQ(fs::exists(Volume() / "New" / "b"), c.taken);
+  }
 }
 
-TEST_F(FlashDiscTransfers, AFolderThatCannotBeMadeIsToldWithItsPath) {
-  WriteFile(fs::path(local_.path()) / "file");
-  const std::wstring path = (fs::path(local_.path()) / "file" / "below").wstring();
-  std::wstring caption, text;
-  ExpectBox(caption, text);
-  EXPECT_FALSE(CreateDirectoryOrTell(path));
-  EXPECT_EQ(caption, L"Directory not created");
-  EXPECT_EQ(text.rfind(path + L"\n", 0), 0u) << fs::path(text).string();
-  EXPECT_GT(text.size(), path.size() + 1);  // the failure text follows
+// The box gives the folder and why it could not be made: a file where a folder of the path
+// belongs is named as such (not "cannot find the path"), a read-only folder as denied.
+TEST_F(FlashDiscTransfers, AFolderThatCannotBeMadeIsToldWithItsPathAndItsReason) {
+  const fs::path file = fs::path(local_.path()) / "file";
+  WriteFile(file);
+  struct Case {
+    const char* what;
+    fs::path path;
+    bool readOnly;
+    std::wstring reason;
+  };
+  const Case cases[] = {
+      {"a file where the folder belongs", file / "below", false, file.wstring() + L" is a file where a folder belongs"},
+      {"two levels below a file", file / "below" / "deeper", false,
+       file.wstring() + L" is a file where a folder belongs"},
+      {"a read-only folder", fs::path(local_.path()) / "ro" / "new", true, L"Permission denied"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::wstring caption, text;
+    ExpectBox(caption, text);
+    {
+      pm::FaultScope faults;
+      if (c.readOnly) pm::FailCall("CreateDirectoryW", 1, ERROR_ACCESS_DENIED, 10);
+      EXPECT_FALSE(CreateDirectoryOrTell(c.path.wstring()));
+    }
+    EXPECT_EQ(caption, L"Directory not created");
+    EXPECT_EQ(text, c.path.wstring() + L"\n" + c.reason) << fs::path(text).string();
+  }
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
   EXPECT_TRUE(CreateDirectoryOrTell((fs::path(local_.path()) / "a" / "b").wstring()));
   EXPECT_TRUE(fs::is_directory(fs::path(local_.path()) / "a" / "b"));
 }
@@ -471,7 +517,7 @@ TEST_F(FlashDiscTransfers, ImportsTheAnnouncedFilesAndSkipsNamesThatAreNoFileNam
   WriteFile(Volume() / "...import", "");  // would name the folder above
   WriteFile(Volume() / ".import", "");    // no name at all
   ScriptJobEnd();
-  ImportMarkedFromFlashDisc(sub_, local_.wpath());
+  ImportMarkedFromFlashDisc(sub_, local_.wpath(), AnyName);
   const fs::path local = local_.path();
   EXPECT_TRUE(fs::exists(local / "Balancer01"));
   EXPECT_TRUE(fs::exists(local / "a.b"));
@@ -489,7 +535,7 @@ TEST_F(FlashDiscTransfers, ImportsTheAnnouncedFilesAndSkipsNamesThatAreNoFileNam
 
   // Only unusable announcements left: nothing to copy, no dialog.
   fs::remove(Volume() / "a.b.import");
-  ImportMarkedFromFlashDisc(sub_, local_.wpath());
+  ImportMarkedFromFlashDisc(sub_, local_.wpath(), AnyName);
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 

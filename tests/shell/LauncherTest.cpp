@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <fstream>
 
+#include "controls/dialogs/SystemPowerManagement.h"
 #include "controls/draw/WindowHelpers.h"
+#include "controls/keys/ButtonPanel.h"
+#include "controls/keys/SoftKeyBar.h"
 #include "core/MainLogCapture.h"
 #include "core/fs/Paths.h"
 #include "shell/ScreenScene.h"
@@ -355,12 +358,56 @@ TEST_F(LauncherScene, TheSettingsExportNeverReplacesACopyAndSaysSo) {
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 
+// A shortcut key shows what it does: one whose command this machine never runs (Brightness
+// without power management) looks unavailable and does nothing; one without a command opens
+// the shortcuts dialog and looks available; one with a command that runs looks available.
+TEST_F(LauncherScene, AShortcutKeyWhoseCommandNeverRunsLooksUnavailable) {
+  struct KeepShortcuts {
+    std::vector<std::uint32_t> saved = GetInstrumentGlobals().shortcuts;
+    ~KeepShortcuts() { GetInstrumentGlobals().shortcuts = saved; }
+  } keep;
+  ASSERT_FALSE(GetPowerManagement().IsAvailable());
+  std::vector<std::uint32_t>& table = GetInstrumentGlobals().shortcuts;
+  ASSERT_GE(table.size(), 9u);
+  table[1] = 5;   // Brightness
+  table[2] = 0;   // none
+  table[3] = 9;   // Date/Time
+  table[4] = 17;  // Camera, never
+  Open();
+  launcher->UpdateSoftKeys();
+  SoftKeyBar& bar = GetSoftKeyBar();
+  const struct {
+    int key;
+    const wchar_t* label;
+    bool enabled;
+  } keys[] = {{1, L"Brightness", false}, {2, L".", true}, {3, L"Date/Time", true}, {4, L"Camera", false}};
+  for (const auto& k : keys) {
+    SCOPED_TRACE(k.key);
+    EXPECT_EQ(bar.GetKeyText(k.key), CString(k.label));
+    EXPECT_EQ(bar.IsKeyIndexEnabled(k.key), k.enabled);
+  }
+  Shot("shortcut-keys");
+}
+
 class ClassicLauncherScene : public LauncherScene {
  protected:
   ClassicLauncherScene() : LauncherScene(1) {}
 };
 
 TEST_F(ClassicLauncherScene, TheProfileListAndTheSensorMenuAnswerTheKeys) { ExpectListsAnswerTheKeys(); }
+
+// The function button with the start picture opens the focused module, and says so.
+TEST_F(ClassicLauncherScene, TheStartButtonIsLabelledForWhatItDoes) {
+  Open();
+  launcher->UpdateSoftKeys();
+  const ButtonPanelEntry& start = GetStandardPanel().GetEntry(12, 0);
+  EXPECT_EQ(start.ShownText(), CString(L"START"));
+  EXPECT_NE(start.enabled, 0);
+  main.posted.clear();
+  PageKey(VK_RETURN);
+  EXPECT_EQ(main.Count(0x800A), 1) << "the focused module was asked for";
+  Shot("classic-start-button");
+}
 
 // F10 and Escape held with the sensor key hide the mouse cursor and show it again, though the
 // start-up raised the display count; the cursor's own state decides, not what the launcher

@@ -178,15 +178,17 @@ TEST_F(ProjectManagerForDirectoriesTest, ACopyThatFailsLeavesNoTargetAndNoTempor
   EXPECT_EQ(Tree(root_ / "Delta"), Tree(root_ / "Gamma"));
 }
 
-TEST_F(ProjectManagerForDirectoriesTest, AnInterruptedDeleteIsFinishedByTheNextListing) {
+TEST_F(ProjectManagerForDirectoriesTest, AFailedDeleteLeavesWhatIsLeftListedUnderItsName) {
   {
     pm::FaultScope faults;
     pm::FailCall("DeleteFileW", 2, ERROR_ACCESS_DENIED);
     EXPECT_NE(manager_.DeleteProject(L"Gamma"), m7100::NoError);
   }
-  // Whatever is left is marked as unfinished, never a project that lists as whole.
-  EXPECT_EQ(Listed(), (std::vector<std::string>{"beta"}));
-  EXPECT_FALSE(fs::exists(root_ / "Gamma"));
+  // What is left is the user's again, as the list shows: never hidden while its folder
+  // stays, nor deleted behind the user's back by the next listing.
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"beta", "Gamma"}));
+  EXPECT_TRUE(fs::exists(root_ / "Gamma"));
+  EXPECT_FALSE(fs::exists(root_ / "Gamma" / "error.kt9"));
 }
 
 TEST_F(ProjectManagerForDirectoriesTest, VolumeCommandsWithNothingToDo) {

@@ -11,6 +11,12 @@
 #include <vector>
 
 #include "ModulScene.h"
+#include "common/SeenBoxes.h"
+#include "controls/dialogs/MessageBoxes.h"
+#include "core/fs/UtilsError.h"
+#include "platform/base/FaultHooks.h"
+#include "platform/base/LastError.h"
+#include "platform/base/TextCodec.h"
 #include "controls/dialogs/CMsgDlg.h"
 #include "controls/draw/WindowHelpers.h"
 #include "controls/JobSteps.h"
@@ -421,6 +427,42 @@ TEST_F(ScreenModulProjectTest, DeleteAsksAndRemovesTheChosenProjects) {
   EXPECT_FALSE(fs::exists(manager_.Path(L"Pump_copy01")));
   EXPECT_EQ(ListTexts(), (std::vector<std::string>{"Fan", "Pump"}));
   EXPECT_EQ(Current(), "Pump");  // the list became shorter: the last row
+}
+
+// A project with a file that cannot be deleted: the box says that it was deleted in part and
+// why, and the project stays in the list with what is left of it on disc.
+TEST_F(ScreenModulProjectTest, ADeleteThatCannotFinishSaysWhatIsLeftAndKeepsItListed) {
+  const utils::ShowSink previous =
+      utils::SetShowSink([](const CString& heading, const CString& body) { ShowMessage(heading, body); });
+  for (const char* file : {"a", "b"}) std::ofstream(manager_.Path(L"Pump_copy01") / file) << file;
+  Enter();
+  Select(L"Pump_copy01");
+  std::vector<pm::test::SeenBox> boxes;
+  ui.ScriptKey(VK_RETURN);  // Yes
+  ui.ScriptCall([this] {
+    if (auto* dialog = FindOpen<GuiLongProcessDlg>()) {
+      ASSERT_TRUE(pm::test::WaitForPosted(*dialog, GuiLongProcessDlg::kJobEndedMessage));
+    }
+  });
+  pm::test::ScriptBoxes(ui, boxes);
+  pm::FaultScope faults;
+  pm::FailCall("DeleteFileW", 2, ERROR_ACCESS_DENIED);  // the project's second file
+  Command(ScreenModulProject::kDelete);
+  pm::ResetFaults();
+  utils::SetShowSink(previous);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].text.find(L"Permission denied"), std::wstring::npos) << pm::WideToUtf8(boxes[0].All());
+  EXPECT_NE(boxes[0].text.find(L"Deleted in part, the rest is kept: Pump_copy01"), std::wstring::npos)
+      << pm::WideToUtf8(boxes[0].All());
+  ASSERT_TRUE(fs::is_directory(manager_.Path(L"Pump_copy01")));
+  // Of its three files, the first went and the one that cannot go stayed; no marker is left.
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(manager_.Path(L"Pump_copy01")))
+    left.push_back(entry.path().filename().string());
+  EXPECT_TRUE(left.size() == 1 || left.size() == 2) << left.size();
+  EXPECT_EQ(std::count(left.begin(), left.end(), "error.kt9"), 0);
+  EXPECT_EQ(ListTexts(), (std::vector<std::string>{"Fan", "Pump", "Pump_copy01"}));
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 
 }  // namespace

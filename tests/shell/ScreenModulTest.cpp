@@ -26,6 +26,7 @@
 #include "engine/ProcessorSetup.h"
 #include "graphs/live/CGraphOctave.h"
 #include "settings/InstrumentGlobals.h"
+#include "common/TempDir.h"
 #include "shell/ModulScene.h"
 #include "shell/SpeedDetectionSetup.h"
 #include "dialogs/FrequencyUnits.h"
@@ -267,7 +268,7 @@ TEST_F(ModulTest, AKovanSpeedWithoutAVibrationSensorIsReportedNotThrown) {
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 
-TEST_F(ModulTest, TheTypedEntryTakesTheAbsoluteValueUpToAThousandHertz) {
+TEST_F(ModulTest, TheTypedEntryTakesTheTypedValueUpToAThousandHertz) {
   OpenModul();
   struct Case {
     const wchar_t* typed;  // null: cancel
@@ -276,10 +277,11 @@ TEST_F(ModulTest, TheTypedEntryTakesTheAbsoluteValueUpToAThousandHertz) {
     bool refusedFirst;  // a message that refuses it, then the entry again (cancelled)
   };
   // Text that is no number and a frequency of 0 would end a start with nothing measured: they
-  // are refused as a value too large is.
+  // are refused as a value too large is, and so is a negative one or one with more after it.
   const Case cases[] = {
-      {L"1000", true, 1000.0, false}, {L"1000.001", false, 0.0, true}, {L"-50", true, 50.0, false},
-      {L"abc", false, 0.0, true},     {L"0", false, 0.0, true},        {nullptr, false, 0.0, false},
+      {L"1000", true, 1000.0, false}, {L"1000.001", false, 0.0, true}, {L"-50", false, 0.0, true},
+      {L"50Hz", false, 0.0, true},    {L"abc", false, 0.0, true},      {L"0", false, 0.0, true},
+      {L"50", true, 50.0, false},     {nullptr, false, 0.0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed != nullptr ? Narrow(c.typed) : std::string("cancel"));
@@ -453,6 +455,40 @@ TEST_F(ModulTest, ExportItemWritesIntoTheAnalyserFolderOfTheDataVolume) {
   EXPECT_EQ(seen, std::vector<std::string>{"Pump01"});
   EXPECT_TRUE(progressShown);
   EXPECT_EQ(DataFiles(root / "KT9analyser" / "Pump01"), 1);
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+  fs::remove_all(root / "KT9analyser");
+}
+
+// An export killed after its project took the name, before it was declared whole, left it
+// marked; with no volume at the next start nothing repaired it. The name is not refused as
+// taken: the export replaces the marked leftover with the whole project.
+TEST_F(ModulTest, AnExportTakesTheNameOfAMarkedLeftoverOfAKilledOne) {
+  OpenModul();
+  const fs::path root(AppPaths::Get().FlashDiscDir);
+  ASSERT_FALSE(root.empty());
+  fs::remove_all(root);
+  const fs::path left = root / "KT9analyser" / "Exp";
+  fs::create_directories(left / "data");
+  WriteFileBytes((left / "error.kt9").string(), "");
+  WriteFileBytes((left / "script").string(), "the killed export's");
+  DataBufferHolder item = OfType(kMeasSpectrum);
+  GiveRecord(*item.Get());
+  std::vector<std::string> seen;
+  Look(L"Pump01", seen);
+  Type(L"Exp");
+  pm::FaultScope faults;
+  HoldTheJobUntilTheFirstPoll(ui);
+  ui.ScriptKey(VK_RETURN);
+  Look(L"Item exists", seen);
+  for (int i = 0; i < 12; ++i) {
+    ui.ScriptCall([] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
+    ui.ScriptAdvance(200);
+  }
+  modul.ExportItem(item.Get(), L"Pump");
+  EXPECT_EQ(seen, std::vector<std::string>{"Pump01"});
+  EXPECT_EQ(DataFiles(left), 1);
+  EXPECT_FALSE(fs::exists(left / "error.kt9"));
+  EXPECT_NE(ReadFileBytes((left / "script").string()), "the killed export's");
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
   fs::remove_all(root / "KT9analyser");
 }

@@ -8,6 +8,11 @@
 #include <thread>
 
 #include "analysis/MeasTemplateList.h"
+#include "controls/dialogs/CMsgDlg.h"
+#include "common/FileFaults.h"
+#include "common/SeenBoxes.h"
+#include "controls/dialogs/MessageBoxes.h"
+#include "platform/base/FaultHooks.h"
 #include "controls/draw/WindowHelpers.h"
 #include "controls/notes/MyDialogNotes.h"
 #include "controls/notes/MyDialogNotices.h"
@@ -109,6 +114,38 @@ TEST_F(ServicePage, ProfilesAreCreatedRefusedListedAndDeleted) {
   EXPECT_FALSE(fs::exists(profiles_ / "a.b.cfg"));
   EXPECT_TRUE(fs::exists(profiles_ / "a.cfg"));
   EXPECT_EQ(Rows(page.GetSecondList()).size(), 4u);
+}
+
+// A profile whose file the disc refuses to delete stays in the list and in use, and the box
+// names it with the reason.
+TEST_F(ServicePage, AProfileTheDiscRefusesToDeleteStaysAndIsTold) {
+  OpenPage();
+  fs::create_directories(profiles_);
+  ASSERT_TRUE(GetSettingsStore().SaveProfile(L"Fan"));
+  GetSettingsStore().SetProfileName(L"Fan");
+  const utils::ShowSink previous =
+      utils::SetShowSink([](const CString& heading, const CString& body) { ShowMessage(heading, body); });
+  page.passMenus = true;
+  CString empty;
+  page.OnSettingsMenu(0, 7, empty);
+  ASSERT_NE(page.GetSecondList(), nullptr);
+  ASSERT_TRUE(page.GetSecondList()->SelectByTextAndId(L"Fan", 4));
+  const std::vector<std::string> before = Rows(page.GetSecondList());
+  std::vector<SeenBox> boxes;
+  ui.ScriptKey(VK_F2);  // yes, delete
+  ScriptBoxes(ui, boxes);
+  pm::FaultScope faults;
+  FailFileStep(FileStep::Delete, FileFault::PermissionDenied);
+  EXPECT_TRUE(page.DeleteListEntry());
+  ResetFaults();
+  utils::SetShowSink(previous);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, L"Not deleted: Fan.cfg");
+  EXPECT_NE(boxes[0].text.find(L"Permission denied"), std::wstring::npos) << pm::WideToUtf8(boxes[0].All());
+  EXPECT_TRUE(fs::exists(profiles_ / "Fan.cfg"));
+  EXPECT_EQ(GetSettingsStore().GetProfileName(), L"Fan");
+  EXPECT_EQ(Rows(page.GetSecondList()), before);
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 
 TEST_F(ServicePage, ACurrentProfileGetsItsSaveRowAndIsSelected) {
@@ -264,6 +301,56 @@ TEST_F(ServicePage, FolderNotesAreWrittenAndRemovedWithTheirLastNote) {
   EXPECT_TRUE(changed);
   EXPECT_FALSE(fs::exists(file));
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+// A note whose folder cannot be made (a file stands where the "notices" folder belongs): the box
+// says that the note was not saved, where and why, and nothing takes the file's place.
+TEST_F(ServicePage, ANoteWhoseFolderCannotBeMadeIsToldAsNotSavedWithTheReason) {
+  OpenPage();
+  const fs::path folder = fs::path(work_.path()) / "Route" / "Fan";
+  const std::string notices = (folder / "notices").string();
+  struct Case {
+    const char* what;
+    bool fileInTheWay;
+    std::string reason;
+  };
+  const Case cases[] = {{"a file in the way", true, notices + " is a file where a folder belongs"},
+                        {"a read-only folder", false, "Permission denied"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    if (c.fileInTheWay) Write(folder / "notices", "a file in the way");
+    pm::FaultScope faults;
+    if (!c.fileInTheWay) pm::FailCall("CreateDirectoryW", 1, ERROR_ACCESS_DENIED, 5);
+    ui.ScriptKey(VK_F2);
+    ui.ScriptKey(VK_F3);
+    Type(L"Oil leak");
+    ui.ScriptKey(VK_ESCAPE);
+    ui.ScriptKey(VK_ESCAPE);  // "Save changes?"
+    ui.ScriptKey(VK_F2);      // yes
+    ui.ScriptKey(VK_ESCAPE);  // the notes close: the note is saved now
+    std::vector<std::string> boxes;
+    ui.ScriptCall([this, &boxes] {
+      for (CWnd* w : ListChildWindows(&main, nullptr, nullptr, true)) {
+        if (auto* box = dynamic_cast<CMsgDlg*>(w)) {
+          boxes.push_back(Narrow(box->CaptionLabel().GetStoredText()) + "|" +
+                          Narrow(box->TextLabel().GetStoredText()));
+          const fs::path dir = fs::path(PM_SCREENS_DIR) / "shell";
+          fs::create_directories(dir);
+          EXPECT_TRUE(ui.SaveWindowPng(main, (dir / "note-not-saved.png").wstring()));
+        }
+      }
+    });
+    ui.ScriptKey(VK_RETURN);
+    bool changed = true;
+    EXPECT_FALSE(page.EditFolderNotes(folder.wstring().c_str(), 5, L"Fan", changed, L"", FILETIME{}));
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Notices could not be saved|" + notices + "\n" + c.reason}));
+    if (c.fileInTheWay) EXPECT_EQ(ReadFileBytes(notices), "a file in the way");
+    EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+    EXPECT_EQ(ui.ScriptLeft(), 0u);
+  }
 }
 
 // An item's notes open under the title "Notices" with the item named beneath, and the editor

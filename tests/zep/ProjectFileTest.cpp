@@ -6,6 +6,7 @@
 #include "common/TempDir.h"
 #include "core/io/StreamMem.h"
 #include "core/log/Ret.h"
+#include "settings/texts/TextsMessages.h"
 #include "zep/Project.h"
 #include "zep/ZepException.h"
 #include "zep/ZepSettings.h"
@@ -147,6 +148,51 @@ TEST(ZepProjectFile, ScriptIsWrittenAsVersionFiveAndReadAsFiveOrSixOnly) {
     // A file of another version is not damaged: it stays as it is.
     EXPECT_EQ(ReadFileBytes(dir.File("p/script")), bytes) << version;
     EXPECT_FALSE(std::filesystem::exists(dir.File("p/script.damaged"))) << version;
+  }
+}
+
+// A first word that no program writes as a version (0, or random bytes) is damage: the
+// file is set aside and its backup loaded, or the open is refused as damaged, saying so.
+TEST(ZepProjectFile, AScriptWhoseVersionWordIsNoVersionIsDamagedNotOfAnotherVersion) {
+  g_TextsMessages.BindTexts();
+  TempDir dir;
+  const std::wstring folder = dir.WFile(L"p");
+  for (std::uint32_t word : {0u, 0x7AD1028Fu, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(word);
+    std::filesystem::remove_all(dir.File("p"));
+    zep::Project made;
+    made.Create(folder);
+    made.Close();
+    const std::string good = ReadFileBytes(dir.File("p/script"));
+    std::string bytes = good;
+    PutU32(bytes, 0, word);
+    for (bool withBackup : {true, false}) {
+      SCOPED_TRACE(withBackup);
+      std::filesystem::remove(dir.File("p/script.damaged"));
+      std::filesystem::remove(dir.File("p/script.backup"));
+      if (withBackup) WriteFileBytes(dir.File("p/script.backup"), good);
+      WriteFileBytes(dir.File("p/script"), bytes);
+      zep::Project project;
+      std::string what;
+      const int code = CodeOf([&] {
+        try {
+          project.Open(folder);
+        } catch (const zep::Exception& e) {
+          what = e.what();
+          throw;
+        }
+      });
+      EXPECT_EQ(ReadFileBytes(dir.File("p/script.damaged")), bytes);
+      if (withBackup) {
+        EXPECT_EQ(code, 0);
+      } else {
+        EXPECT_EQ(code, m7100::CorruptedData);
+        EXPECT_NE(what.find(dir.File("p/script") + " is damaged (Corrupted Data). It was kept as " +
+                            dir.File("p/script.damaged")),
+                  std::string::npos)
+            << what;
+      }
+    }
   }
 }
 

@@ -135,6 +135,35 @@ def decimation_fir(factor):
     return signal.firwin(taps | 1, (pass_edge + stop_edge) / 2.0, window=("kaiser", beta), fs=1.0)
 
 
+# The low-passes of decimators whose output only feeds further decimators (a cascade down to a lower rate). The
+# cascade's last decimator keeps the whole band of its output clean, with the table above; before it, a step
+# needs to keep clean only what reaches that band: a decimation by 2 from rate R whose cascade ends at R / 4 or
+# below passes [0, R / 8] and stops [3 R / 8, R / 2] (what folds onto the last output's band), a half-band
+# transition; by 3 from R ending at R / 6 or below, it passes [0, R / 12] and stops [R / 4, R / 2]. Both hold
+# their gain within 0.0015 % over that pass band (exactly 1 at 0 Hz) and stop at least 98 dB.
+HALF_BAND_TAPS = 27     # 4 m + 3: the outermost taps nonzero; 114 dB, flat within 2e-6
+CASCADE_BY_3_TAPS = 39  # 106 dB, flat within 1.1e-5
+
+
+def half_band_fir(taps):
+    """Equiripple half-band low-pass (pass band to rate / 8, stop band from 3 rate / 8): every other tap zero,
+    the middle one 1/2. The nonzero side taps are an equiripple one-band design g of (taps + 1) / 2 taps over
+    [0, rate / 4] at twice the rate, halved; scaled so that g sums to 1, the gain at 0 Hz is exactly 1."""
+    g = signal.remez((taps + 1) // 2, [0.0, 0.25], [1.0], fs=1.0)
+    g = g / np.sum(g)
+    h = np.zeros(taps)
+    h[0::2] = g / 2.0
+    h[taps // 2] = 0.5
+    return h
+
+
+def cascade_fir_by_3(taps):
+    """Equiripple low-pass for a decimation by 3 inside a cascade: pass band to rate / 12, stop band from
+    rate / 4, gain 1 at 0 Hz."""
+    h = signal.remez(taps, [0.0, 1.0 / 12.0, 0.25, 0.5], [1.0, 0.0], fs=1.0)
+    return h / np.sum(h)
+
+
 def chain_fir(taps, cutoff):
     """Windowed-sine low-pass of the DC channel chain (cut-off as a fraction of the rate), DC gain 1."""
     return signal.firwin(taps, cutoff, window="blackman", fs=1.0)
@@ -209,6 +238,8 @@ def write_tables(path):
     tables = [
         ("kDecimateBy2Taps", decimation_fir(2)),
         ("kDecimateBy3Taps", decimation_fir(3)),
+        ("kHalfBandTaps", half_band_fir(HALF_BAND_TAPS)),
+        ("kCascadeBy3Taps", cascade_fir_by_3(CASCADE_BY_3_TAPS)),
         ("kFirChainInnerTaps", chain_fir(31, 0.1)),
         ("kFirChainOuterTaps", chain_fir(325, 0.01)),
         ("kSingleIntegrationTaps", integration_correction(BAND_INTEGRATION_TAPS, 1, BAND_INTEGRATION_EDGE)),

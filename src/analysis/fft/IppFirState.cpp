@@ -12,6 +12,8 @@ void IppFirState::InitDecimatingState(const double* taps, int tapCount, int fact
   ippsFIRMRInitAlloc_64f(&state_, taps, tapCount, 1, 0, factor, 0, nullptr);
 }
 
+bool IppFirState::SetTaps(const double* taps) { return ippsFIRSetTaps_64f(taps, state_) == ippStsNoErr; }
+
 void IppFirState::ReleaseFirState() {
   ippsFIRFree_64f(state_);
   state_ = nullptr;

@@ -15,6 +15,8 @@ class IppFirState {
   // A state that keeps every factor-th output (the first, then every factor-th) and computes no other:
   // Filter(src, dst, n) reads n x factor samples and writes n.
   void InitDecimatingState(const double* taps, int tapCount, int factor);
+  // Taps of the same count for the outputs from now on; the delay line goes on.
+  bool SetTaps(const double* taps);
   void ReleaseFirState();
   void FreeFirState();
   bool Filter(const double* src, double* dst, int count);

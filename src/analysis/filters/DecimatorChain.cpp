@@ -14,21 +14,32 @@ bool DecimatorChain::Build(const FilterSpec& request, FilterStage*& out) {
                                       : FactorRatio2And3(head->spec.rate, request.rate, factors);
   if (!ok) return false;
   FilterStage* current = head;
+  FilterDecimator* previous = nullptr;
   for (int factor : factors) {
-    current = FindOrCreate(current, factor);
-    if (!current) return false;
+    FilterDecimator* decimator = FindOrCreateDecimator(current, factor);
+    if (!decimator) return false;
+    // 3s come before 2s: a step ends at least two factors above the request's rate, as its low-pass needs.
+    if (previous) previous->FeedsDecimator();
+    previous = decimator;
+    current = decimator->Output();
   }
+  if (previous) previous->IsRead();
   out = current;
   return true;
 }
 
 FilterStage* DecimatorChain::FindOrCreate(FilterStage* input, int factor) {
+  FilterDecimator* decimator = FindOrCreateDecimator(input, factor);
+  return decimator ? decimator->Output() : nullptr;
+}
+
+FilterDecimator* DecimatorChain::FindOrCreateDecimator(FilterStage* input, int factor) {
   for (const auto& decimator : decimators)
-    if (decimator->Input() == input && decimator->down.factor == factor) return decimator->Output();
+    if (decimator->Input() == input && decimator->down.factor == factor) return decimator.get();
   auto decimator = std::make_shared<FilterDecimator>();
   if (!decimator->Init(input, factor)) return nullptr;
   decimators.push_back(decimator);
-  return decimator->Output();
+  return decimator.get();
 }
 
 void DecimatorChain::ProcessAll() {

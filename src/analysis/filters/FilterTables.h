@@ -3,6 +3,8 @@
 
 inline constexpr int kDecimateBy2TapCount = 117;
 inline constexpr int kDecimateBy3TapCount = 175;
+inline constexpr int kHalfBandTapCount = 27;
+inline constexpr int kCascadeBy3TapCount = 39;
 inline constexpr int kFirChainInnerTapCount = 31;
 inline constexpr int kFirChainOuterTapCount = 325;
 inline constexpr int kIntegrationTapCount = 21;
@@ -15,6 +17,13 @@ inline constexpr int kOctaveBandTapCount = 30;    // five biquads b0 b1 b2 a0 a1
 // rate converters and the octave bank.
 extern const double kDecimateBy2Taps[kDecimateBy2TapCount];
 extern const double kDecimateBy3Taps[kDecimateBy3TapCount];
+// The low-passes of decimators whose output only feeds further decimators, at their higher rate R: the cascade's
+// last decimator keeps its band clean with the tables above, and a step before it stops only what would fold
+// onto that band. By 2 (a cascade ending at R / 4 or below): a half-band, flat to R / 8, 98 dB down from 3 R / 8,
+// every other tap zero and the middle one 1/2. By 3 (ending at R / 6 or below): flat to R / 12, 98 dB down from
+// R / 4. Both flat within 0.0015 %, exactly 1 at 0 Hz.
+extern const double kHalfBandTaps[kHalfBandTapCount];
+extern const double kCascadeBy3Taps[kCascadeBy3TapCount];
 // Low-passes of the DC channel chain.
 extern const double kFirChainInnerTaps[kFirChainInnerTapCount];
 extern const double kFirChainOuterTaps[kFirChainOuterTapCount];

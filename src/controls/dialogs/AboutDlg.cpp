@@ -239,11 +239,13 @@ void AboutDlg::ExportLogs() {
   (void)ListFolderCleanup(listing, logDir, L"*");
   MainLog.WriteLog(0, L"Exporting logs...");
   int failed = 0;
+  DWORD reason = ERROR_SUCCESS;
   for (const WIN32_FIND_DATAW& entry : listing) {
     const std::wstring source = JoinPath(logDir, entry.cFileName);
     if (CopyFileW(source.c_str(), JoinPath(target, entry.cFileName).c_str(), FALSE)) continue;
     ++failed;
-    MainLog.WriteLog(0, L"Log export: %s not copied (%d)", entry.cFileName, static_cast<int>(GetLastError()));
+    reason = GetLastError();
+    MainLog.WriteLog(0, L"Log export: %s not copied (%d)", entry.cFileName, static_cast<int>(reason));
   }
   if (failed == 0) {
     MainLog.WriteLog(0, L"Logs exported");
@@ -256,7 +258,8 @@ void AboutDlg::ExportLogs() {
   SetFocus();
   if (failed > 0) {
     CString text;
-    text.Format(L"Log files not exported: %d of %d", failed, static_cast<int>(listing.size()));
+    text.Format(L"Log files not exported: %d of %d\n%s", failed, static_cast<int>(listing.size()),
+                GetSystemErrorText(reason));
     ShowMessage(GetRetText(m7100::Write), text);
   }
 }

@@ -9,6 +9,7 @@
 #include "controls/keys/ButtonPanel.h"
 #include "controls/keys/SoftKeyBar.h"
 #include "controls/layout/AppearanceSetup.h"
+#include "platform/base/InputWatch.h"
 #include "settings/texts/TextsMenus.h"
 #include "settings/texts/TextsMessages.h"
 
@@ -192,6 +193,7 @@ void CMsgDlg::Layout() {
 
 bool CMsgDlg::OnInitDialog() {
   MyDialog::OnInitDialog();
+  pm::NoteUserTold();
   if (answers_ == 0) answers_ = kOk;
   answerMap_.clear();
   if (SoftKeyMode) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cwchar>
 
+#include "controls/entry/TypedNumbers.h"
 #include "controls/ThemeFonts.h"
 #include "controls/keys/ButtonPanel.h"
 #include "controls/keys/SoftKeyBar.h"
@@ -98,10 +99,6 @@ bool ReadDoubleField(CWnd* edit, double* out) {
   if (edit == nullptr || out == nullptr) return false;
   CString text;
   edit->GetWindowText(text);
-  double value = 0.0;
-  if (std::swscanf(text.GetString(), L"%lf", &value) != 1) return false;
-  // A text such as "nan" or "inf" scans, but is no value to hand on.
-  if (!std::isfinite(value)) return false;
-  *out = value;
-  return true;
+  // The whole text as one finite number: "1 2" or "5x" is no value to hand on.
+  return TryParseDouble(*out, text);
 }

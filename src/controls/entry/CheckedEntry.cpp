@@ -6,6 +6,7 @@
 #include "controls/entry/CTextEditDlg.h"
 #include "controls/entry/Display3.h"
 #include "controls/entry/TypedNumbers.h"
+#include "settings/texts/TextsMessages.h"
 #include "texts/NumberTexts.h"
 #include "texts/ValidationMessages.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 constexpr int kMaxNumberLength = 8;
 
-// The reason of a bound's code in the box, under an empty caption (the text says it all);
+// The reason of a bound's code in an "Error" box, as a text that is no number is told;
 // other codes say only "invalid value".
 void TellRefusal(int code, const CString& fieldName, const CString& limit) {
   CString text;
@@ -24,7 +25,7 @@ void TellRefusal(int code, const CString& fieldName, const CString& limit) {
     case 4: text = FormatMustBeLessOrEqual(fieldName, nullptr, limit); break;
     default: text = FormatInvalidValue(fieldName, nullptr); break;
   }
-  ShowMessage(CString(), text);
+  ShowMessage(g_TextsMessages.Error, text);
 }
 
 // "<label> <unit>", the label alone for a row without a unit (no blank before the colon of

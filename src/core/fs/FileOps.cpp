@@ -4,6 +4,7 @@
 #include <cwctype>
 #include <cwchar>
 #include <iterator>
+#include <set>
 
 #include "core/fs/FileSystem.h"
 #include "core/fs/LongProcessListener.h"
@@ -87,8 +88,40 @@ Ret CreateDirTreeOnce(const std::wstring& path, bool mayCreateParents) {
 using EntryAction = bool (*)(const std::wstring& path, WIN32_FIND_DATAW& entry, const std::wstring& required,
                              const std::wstring& mask);
 
-// Lists, then walks the entries this call appended from the last to the first and drops
-// those for which the action says so.
+// Walks the entries of the folder that the listing holds from `first` on, from the last to
+// the first, and drops those for which the action says so. A repair that puts a set-aside
+// copy back lists it under the name it takes there; an entry listed under that name
+// before the repair (what the copy replaced, or what stands there now, met again) is no
+// row of its own: one row per name, whichever order the folder listed them in.
+void FilterListed(std::vector<WIN32_FIND_DATAW>& listing, std::size_t first, const std::wstring& folder,
+                  const std::wstring& mask, const std::wstring& required, EntryAction drop) {
+  if (first >= listing.size()) return;
+  const std::size_t count = listing.size() - first;
+  std::vector<char> kept(count, 1), renamed(count, 0);
+  for (std::size_t i = count; i > 0; --i) {
+    WIN32_FIND_DATAW& entry = listing[first + i - 1];
+    const std::wstring listed = entry.cFileName;
+    if (drop(JoinPath(folder, listed), entry, required, mask)) kept[i - 1] = 0;
+    else renamed[i - 1] = listed != entry.cFileName;
+  }
+  std::set<std::wstring> putBack;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (kept[i] && renamed[i]) putBack.insert(listing[first + i].cFileName);
+  }
+  std::set<std::wstring> rows;
+  std::size_t out = first;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!kept[i]) continue;
+    const std::wstring name = listing[first + i].cFileName;
+    if (!renamed[i] && putBack.count(name) != 0) continue;
+    if (!rows.insert(name).second) continue;
+    if (out != first + i) listing[out] = listing[first + i];
+    ++out;
+  }
+  listing.resize(out);
+}
+
+// Lists, then filters the entries this call appended.
 Ret ListAndFilter(std::vector<WIN32_FIND_DATAW>& listing, const std::wstring& folder, const std::wstring& mask,
                   const std::wstring& required, EntryAction drop) {
   const std::size_t before = listing.size();
@@ -97,11 +130,7 @@ Ret ListAndFilter(std::vector<WIN32_FIND_DATAW>& listing, const std::wstring& fo
     listing.clear();
     return result;
   }
-  for (std::size_t i = listing.size(); i > before; --i) {
-    WIN32_FIND_DATAW& entry = listing[i - 1];
-    if (drop(JoinPath(folder, entry.cFileName), entry, required, mask))
-      listing.erase(listing.begin() + static_cast<std::ptrdiff_t>(i - 1));
-  }
+  FilterListed(listing, before, folder, mask, required, drop);
   return m7100::NoError;
 }
 
@@ -370,6 +399,36 @@ bool DropForRepair(const std::wstring& path, WIN32_FIND_DATAW& entry, const std:
   return RepairSetAsideFile(path, entry, mask);
 }
 
+// Whether the name is one a removal of the folder `base` takes beside somebody else's
+// entry under base + ".err": base, a number as MoveToFreeName writes it, ".err".
+bool IsNumberedRemovalName(const std::wstring& name, const std::wstring& base) {
+  const std::size_t suffix = std::wcslen(kDeletingSuffix);
+  if (name.size() < base.size() + suffix + 2 || !name.starts_with(base) || !name.ends_with(kDeletingSuffix))
+    return false;
+  const std::wstring digits = name.substr(base.size(), name.size() - base.size() - suffix);
+  if (digits.size() > 5 || !std::all_of(digits.begin(), digits.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; }))
+    return false;
+  const int n = std::stoi(digits);
+  return n >= 1 && n <= kMaxUniquePathTries && pm::FormatW(kUniqueNameFormat, base, n) + kDeletingSuffix == name;
+}
+
+// Adds the numbered removal names that stand beside the target, of its own removal and of
+// those of its set-aside copies.
+void AppendNumberedRemovals(const std::wstring& target, std::vector<std::wstring>& paths) {
+  const std::wstring folder = GetParentDir(target), name = GetNamePart(target);
+  if (folder.empty() || name.empty()) return;
+  std::vector<WIN32_FIND_DATAW> listing;
+  if (ListFolder(listing, folder, name + L"*" + kDeletingSuffix) != m7100::NoError) return;
+  for (const WIN32_FIND_DATAW& entry : listing) {
+    const std::wstring listed = entry.cFileName;
+    for (const std::wstring& base : {name, name + kBackupSuffix, name + kKeptAsideSuffix}) {
+      if (!IsNumberedRemovalName(listed, base)) continue;
+      paths.push_back(JoinPath(folder, listed));
+      break;
+    }
+  }
+}
+
 // DeleteDirSafe, telling where the folder stays when the delete fails (its own name, or the
 // name that says it is being removed).
 Ret RemoveFolder(const std::wstring& folder, ILongProcessListener* listener, std::wstring& left) {
@@ -380,18 +439,39 @@ Ret RemoveFolder(const std::wstring& folder, ILongProcessListener* listener, std
     case Presence::Present: break;
   }
   if (m7100::is_link(folder)) return DeleteDir(folder, listener);
+  // A folder the program left unfinished is its own and stays marked whatever happens; a
+  // user's folder is the user's again when its delete fails.
+  const bool ours = HoldsMarker(folder);
   const Ret marked = PutMarker(folder, kErrorMarkerName, true);
   if (marked != m7100::NoError) return marked;
-  if (!m7100::clear_dir(nullptr, folder, kErrorMarkerName, listener)) return Mapped();
-  // The removal takes the marker before the folder. Between the two an empty folder
-  // would pass for a complete one, so the folder first leaves its name for one that
-  // says it is being removed: its name + ".err", or a numbered one where that name holds
-  // somebody else's entry. A cancelled clear leaves content: the folder stays marked.
-  const bool cancelled = listener && listener->cancel.load();
-  if (!cancelled && !IsUnfinishedFolderName(folder)) {
+  // The removal takes the marker before the folder. Between the two an emptied folder
+  // would pass for a complete one, so the folder first leaves its name for one that says
+  // it is being removed: its name + ".err", or a numbered one where that name holds
+  // somebody else's entry. Leaving it before anything in it goes also means that a folder
+  // whose parent may not be written loses nothing: its delete fails whole.
+  if (!IsUnfinishedFolderName(folder)) {
     const std::wstring doomed = MoveToFreeName(folder, folder, kDeletingSuffix, 0);
-    if (doomed.empty()) return Mapped();
+    if (doomed.empty()) {
+      const Ret failed = Mapped();
+      const DWORD code = ::GetLastError();
+      if (!ours) DeleteFileIn(folder, kErrorMarkerName);
+      ::SetLastError(code);
+      return failed;
+    }
     left = doomed;
+  }
+  const bool cleared = m7100::clear_dir(nullptr, left, kErrorMarkerName, listener);
+  const bool cancelled = listener && listener->cancel.load();
+  if (!cleared || cancelled) {
+    // What was not deleted goes back under its own name: after a cancel marked, as a
+    // delete that was asked for and that the next repair listing finishes; after a
+    // failure unmarked, the user's again, so that its listing shows what is left of it.
+    const Ret failed = cancelled ? m7100::Write : Mapped();
+    const DWORD code = ::GetLastError();
+    if (left != folder && MoveFileExW(left.c_str(), folder.c_str(), 0)) left = folder;
+    if (!cancelled && !ours && left == folder) DeleteFileIn(folder, kErrorMarkerName);
+    ::SetLastError(code);
+    return failed;
   }
   if (m7100::delete_dir(nullptr, left, listener)) return m7100::NoError;
   // A folder that stays must be marked again, or the next repair listing would take one
@@ -609,19 +689,30 @@ void RecoverFolderCopy(const std::wstring& target) {
     RepairSetAsideFolder(setAside, entry, L"*");
   }
   // What a kill left of the copy being made, and of the program's deletes of the old copy
-  // (one emptied after its set-aside marker went, before it took its removal name), goes:
-  // a later set-aside step would meet the name taken. The user's folders under these
-  // names hold no marker and stay.
+  // (one emptied after its set-aside marker went, before it took its removal name, or
+  // under a numbered removal name beside somebody else's entry), goes: a later set-aside
+  // step would meet the name taken. An empty folder under a set-aside name is taken for
+  // the program's too, its removal costing nothing. The user's folders under these names
+  // hold no marker and stay.
   const std::wstring making = target + kTempCopySuffix;
-  for (const std::wstring& left : {making, target + kBackupSuffix, target + kKeptAsideSuffix, target + kDeletingSuffix,
-                                   making + kDeletingSuffix, target + kBackupSuffix + kDeletingSuffix,
-                                   target + kKeptAsideSuffix + kDeletingSuffix}) {
-    if (PresenceOf(left) != Presence::Present) continue;
-    const bool link = m7100::is_link(left);
-    if (!link && !m7100::is_dir(left)) continue;
-    switch (KindOfFolder(left, link)) {
-      case FolderKind::Broken: DeleteDirSafe(left, nullptr); break;
-      case FolderKind::Damaged: LogLinkLeft(left); break;
+  std::vector<std::wstring> left = {making,
+                                    target + kBackupSuffix,
+                                    target + kKeptAsideSuffix,
+                                    target + kDeletingSuffix,
+                                    making + kDeletingSuffix,
+                                    target + kBackupSuffix + kDeletingSuffix,
+                                    target + kKeptAsideSuffix + kDeletingSuffix};
+  AppendNumberedRemovals(target, left);
+  for (const std::wstring& path : left) {
+    if (PresenceOf(path) != Presence::Present) continue;
+    const bool link = m7100::is_link(path);
+    if (!link && !m7100::is_dir(path)) continue;
+    switch (KindOfFolder(path, link)) {
+      case FolderKind::Broken: DeleteDirSafe(path, nullptr); break;
+      case FolderKind::Damaged: LogLinkLeft(path); break;
+      case FolderKind::Ordinary:
+        if (!link && IsSetAsideFolderName(path) && m7100::is_dir_empty(path)) DeleteDirSafe(path, nullptr);
+        break;
       default: break;
     }
   }
@@ -738,12 +829,17 @@ Ret CopyDirReplacing(const std::wstring& source, const std::wstring& target, ILo
   return m7100::NoError;
 }
 
+bool IsNameTaken(const std::wstring& target) {
+  if (!m7100::exists(target)) return false;
+  const bool link = m7100::is_link(target);
+  return link || !m7100::is_dir(target) || KindOfFolder(target, link) != FolderKind::Broken;
+}
+
 Ret MakeFolderWhole(const std::wstring& target, const std::function<Ret(const std::wstring&)>& fill) {
   // A new folder never lands on an existing one; one still marked under the name is what
   // a kill left of an earlier attempt.
   if (m7100::exists(target)) {
-    const bool link = m7100::is_link(target);
-    if (link || !m7100::is_dir(target) || KindOfFolder(target, link) != FolderKind::Broken) return m7100::ItemExists;
+    if (IsNameTaken(target)) return m7100::ItemExists;
     const Ret cleared = DeleteDirSafe(target);
     if (cleared != m7100::NoError) return cleared;
   }
@@ -1014,6 +1110,17 @@ Ret RestoreErrFile(const std::wstring& path) {
     case Presence::Unknown: return m7100::Write;
     case Presence::Present: break;
   }
+  // Only a file is what a delete or a copy of a file set aside there. A link is damage
+  // and a folder is somebody else's (or the program's own folder being removed, which
+  // its repair finishes): it stays where it is, and the name stays free for the copy.
+  if (m7100::is_link(deleting)) {
+    LogLinkLeft(deleting);
+    return m7100::NoError;
+  }
+  if (m7100::is_dir(deleting)) {
+    MainLog.WriteLog(0, L"%s is a folder, not a file set aside: left as it is", deleting);
+    return m7100::NoError;
+  }
   // Back under its name only for good: a power cut must not take the rename back.
   if (!m7100::move_file(nullptr, deleting, path) || !m7100::sync_parent(nullptr, path)) return m7100::Write;
   return m7100::NoError;
@@ -1074,6 +1181,16 @@ Ret ListFolderCleanup(std::vector<WIN32_FIND_DATAW>& listing, const std::wstring
 
 Ret ListFolderRepair(std::vector<WIN32_FIND_DATAW>& listing, const std::wstring& folder, const std::wstring& mask) {
   return ListAndFilter(listing, folder, mask, std::wstring(), DropForRepair);
+}
+
+void DropBrokenListed(std::vector<WIN32_FIND_DATAW>& listing, std::size_t first, const std::wstring& folder,
+                      const std::wstring& requiredName, const std::wstring& mask) {
+  FilterListed(listing, first, folder, mask, requiredName, DropBroken);
+}
+
+void RepairListed(std::vector<WIN32_FIND_DATAW>& listing, std::size_t first, const std::wstring& folder,
+                  const std::wstring& mask) {
+  FilterListed(listing, first, folder, mask, std::wstring(), DropForRepair);
 }
 
 bool GetDirSize(std::uint64_t& total, const std::wstring& folder) {

@@ -83,12 +83,14 @@ m7100::Ret CopyDir(const std::wstring& source, const std::wstring& target,
                    m7100::ILongProcessListener* listener = nullptr, FsError* error = nullptr,
                    bool* cancelled = nullptr);
 m7100::Ret DeleteDir(const std::wstring& folder, m7100::ILongProcessListener* listener = nullptr);
-// Marker first, then the content, then the folder (renamed to its name + ".err", or a
-// free "<name>NN.err" beside somebody else's entry, before the marker goes): an
-// interrupted delete leaves a marked folder, or an empty one under an ".err" name, that
-// the repair listing finishes. A cancel leaves the folder marked under
-// its name. A missing folder gives 0; a link is removed as the link, nothing being
-// written or deleted through it.
+// Marker first, then the folder renamed to its name + ".err" (or a free "<name>NN.err"
+// beside somebody else's entry), then the content, then the folder: an interrupted delete
+// leaves a marked folder, or an empty one under an ".err" name, that the repair listing
+// finishes. A folder that cannot be renamed (its parent may not be written) loses
+// nothing: the marker goes again and the rename's code is given. A failure while the
+// content goes puts what is left back under the folder's name, unmarked, so that its
+// listing shows it. A cancel leaves the folder marked under its name (24). A missing
+// folder gives 0; a link is removed as the link, nothing being written or deleted through it.
 m7100::Ret DeleteDirSafe(const std::wstring& folder, m7100::ILongProcessListener* listener = nullptr);
 // Deletes the folder only when it lists no entry; 0 for a folder with entries.
 m7100::Ret DeleteEmptyDir(const std::wstring& folder);
@@ -118,6 +120,9 @@ m7100::Ret CopyDirReplacing(const std::wstring& source, const std::wstring& targ
 // own, or the step's); what a kill left goes with the next attempt or with the repair
 // listing of the parent.
 m7100::Ret MakeFolderWhole(const std::wstring& target, const std::function<m7100::Ret(const std::wstring&)>& fill);
+// Whether MakeFolderWhole would refuse the target as existing: something stands under the
+// name other than a folder still marked unfinished (which it replaces).
+bool IsNameTaken(const std::wstring& target);
 // Replaces the folder by a new one that no instant shows under its name unless whole, or
 // makes it as MakeFolderWhole when missing: the new folder is made whole as MakeFolderWhole
 // makes it, the old one having been set aside under target + ".bck" (SetFolderAside) and
@@ -156,8 +161,9 @@ m7100::Ret FinishFilesTogether(const std::wstring& folder, const std::wstring& s
 // the name when the name is free or holds an unfinished folder; beside a whole one it
 // goes (".bck") or takes its backup name (".old"). What a kill left of the program's own
 // delete of the old folder or of the copy (a marked or empty folder under target +
-// ".bck", ".old", ".tmp" or one of these + ".err", or target + ".err") is deleted, so
-// that the next replace finds the names free.
+// ".bck", ".old", ".tmp" or one of these + ".err", target + ".err", or a numbered
+// removal name: target, target + ".bck" or + ".old", then a number and ".err") is
+// deleted, so that the next replace finds the names free.
 void RecoverFolderCopy(const std::wstring& target);
 // RecoverFolderCopy for every folder of the folder that an interrupted CopyDirReplacing
 // set aside or was deleting (listed as name + ".bck", holding the set-aside marker or the
@@ -220,8 +226,9 @@ m7100::Ret DeletePathPlain(const std::wstring& path, m7100::ILongProcessListener
 m7100::Ret RenameWithSuffix(const std::wstring& path, std::wstring& newPath, const std::wstring& suffix);
 // Moves an existing path ending with the suffix to the path without it (replacing); 0 or 24.
 m7100::Ret RenameWithoutSuffix(const std::wstring& path, const std::wstring& suffix);
-// Moves path + ".err" back to the path (replacing what is there) when it exists, and
-// syncs the folder; 0 or 24.
+// Moves a file under path + ".err" back to the path (replacing what is there), and
+// syncs the folder; 0 or 24. A folder or a link under that name is not a file the
+// program set aside: it stays where it is (logged), with 0.
 m7100::Ret RestoreErrFile(const std::wstring& path);
 
 // Listings: the find data of each entry in search order; "." and "..", and a name holding
@@ -258,6 +265,14 @@ m7100::Ret ListFolderCleanup(std::vector<WIN32_FIND_DATAW>& listing, const std::
 // the only complete copy.
 m7100::Ret ListFolderRepair(std::vector<WIN32_FIND_DATAW>& listing, const std::wstring& folder,
                             const std::wstring& mask);
+// The steps of ListFolderDropBroken and ListFolderRepair that follow their ListFolder, on
+// the entries of the folder that the listing holds from `first` on, in whatever order the
+// folder listed them. A set-aside copy put back under its name makes one row with an
+// entry listed under that name: each name is listed once.
+void DropBrokenListed(std::vector<WIN32_FIND_DATAW>& listing, std::size_t first, const std::wstring& folder,
+                      const std::wstring& requiredName, const std::wstring& mask);
+void RepairListed(std::vector<WIN32_FIND_DATAW>& listing, std::size_t first, const std::wstring& folder,
+                  const std::wstring& mask);
 
 // Sizes and existence.
 

@@ -41,13 +41,13 @@ bool IsAllBlankText(const std::wstring& text) {
 
 // The tests shared by base and file names: not empty, not all blank, no trailing full
 // stop or blank (Windows drops those, so the name would not be the one that was typed),
-// not too long, no control character and none of the forbidden characters.
+// not too long, no control character (C0, DEL or C1) and none of the forbidden characters.
 bool IsValidName(const std::wstring& name, const wchar_t* forbidden) {
   if (name.empty() || IsAllBlankText(name)) return false;
   if (name.back() == L'.' || IsBlank(name.back())) return false;
   if (pm::WideToUtf8(name).size() > kMaxNameBytes) return false;
   for (wchar_t c : name)
-    if (c < 0x20) return false;
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return false;
   return name.find_first_of(forbidden) == std::wstring::npos;
 }
 

@@ -4,9 +4,11 @@
 #include <utility>
 
 #include "core/fs/FileOps.h"
+#include "core/fs/Paths.h"
 #include "core/log/Logger.h"
 #include "core/log/Ret.h"
 #include "core/text/ErrorTexts.h"
+#include "platform/base/InputWatch.h"
 #include "platform/base/LastError.h"
 
 namespace utils {
@@ -164,7 +166,17 @@ bool CheckRet(int code, const CString& text, const CString& logText) {
   return false;
 }
 
+void ShowFileFailure(const CString& format, const std::wstring& path, DWORD code) {
+  CString heading;
+  heading.Format(format.GetString(), GetNamePart(path));
+  UtilsErrorWinError error(CString(path.c_str()), heading + L": " + path.c_str(), code);
+  error.AddMessage(heading);
+  error.Show();
+}
+
 void LogShownBox(const CString& heading, const CString& body) {
+  // Where the program shows its box.
+  pm::NoteUserTold();
   CString flat(body);
   flat.Replace(L"\n", L" | ");
   MainLog.WriteLog(0, L"Message box: %s: %s", heading, flat);

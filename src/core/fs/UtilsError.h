@@ -89,6 +89,11 @@ void ThrowIfError(int code);
 // result is false; a user abort is not shown.
 bool CheckRet(int code, const CString& text, const CString& logText);
 
+// A file the user asked to write or delete stays as it was: the box's heading is the
+// format ("Not saved: %s") with the file's name, its body the path and the system's text
+// of the code; the log has the line.
+void ShowFileFailure(const CString& format, const std::wstring& path, DWORD code);
+
 // Where Show() sends its box: (heading, body). Until the program installs its message box
 // the default writes the box into MainLog. An empty sink restores the default; the
 // previous sink is returned.

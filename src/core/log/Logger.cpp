@@ -9,6 +9,7 @@
 #include "core/text/TextConversion.h"
 #include "core/text/TextHelpers.h"
 #include "platform/base/CrtFile.h"
+#include "platform/base/InputWatch.h"
 #include "platform/base/LastError.h"
 #include "platform/base/PlatformLogSink.h"
 #include "platform/base/WinFile.h"
@@ -161,6 +162,13 @@ CString Logger::GetFileName(int number) const {
 
 void Logger::WriteFormatted(int level, const void* bytes, std::size_t count, bool hex, const wchar_t* format,
                             const pm::FormatArg* args, std::size_t argCount) {
+  // The lines a user must hear of are written at the first levels; the watch of input
+  // handling sees them whether or not a file is open.
+  if (this == &MainLog && (level == 0 || level == kDefaultLevel) && pm::WatchingInput() && format) {
+    std::wstring text;
+    pm::FormatWideAppend(text, format, args, argCount);
+    pm::NoteLogLine(text);
+  }
   LineScope line(*this);
   if (!line.active() || !PassesLevel(level)) return;
   RotateIfFull();
@@ -179,6 +187,7 @@ void Logger::WriteFormatted(int level, const void* bytes, std::size_t count, boo
 }
 
 void Logger::WriteThrottled(int level, const CString& text) {
+  if (this == &MainLog && (level == 0 || level == kDefaultLevel)) pm::NoteLogLine(text.str());
   LineScope line(*this);
   if (!line.active() || !PassesLevel(level)) return;
   if (!repeats_) repeats_.reset(new RepeatTable);

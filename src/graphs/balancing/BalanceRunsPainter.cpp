@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -38,20 +37,6 @@ constexpr int kMarkClearance = 2;
 
 RECT Inflated(const RECT& r, int by) { return RECT{r.left - by, r.top - by, r.right + by, r.bottom + by}; }
 
-bool Inside(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
-
-// Whether the straight line from a to b passes through the box, pixel by pixel as drawn.
-bool LineMeets(POINT a, POINT b, const RECT& box) {
-  const int steps = std::max(std::abs(b.x - a.x), std::abs(b.y - a.y));
-  for (int i = 0; i <= steps; ++i) {
-    const double t = steps == 0 ? 0.0 : static_cast<double>(i) / steps;
-    const int x = static_cast<int>(std::lround(a.x + (b.x - a.x) * t));
-    const int y = static_cast<int>(std::lround(a.y + (b.y - a.y) * t));
-    if (Inside(box, x, y)) return true;
-  }
-  return false;
-}
-
 // The mark's box at one of the four corners around its point, up and left first: the first
 // that no line crosses and no taken box overlaps, else the one with the fewest such conflicts.
 RECT PlaceMark(POINT p, const CSize& size, const std::vector<std::pair<POINT, POINT>>& lines,
@@ -68,7 +53,7 @@ RECT PlaceMark(POINT p, const CSize& size, const std::vector<std::pair<POINT, PO
   for (const RECT& box : corners) {
     int conflicts = 0;
     // A pixel around the box for the width of the pen.
-    for (const auto& [from, to] : lines) conflicts += LineMeets(from, to, Inflated(box, 1)) ? 1 : 0;
+    for (const auto& [from, to] : lines) conflicts += LineMeetsRect(from, to, Inflated(box, 1)) ? 1 : 0;
     for (const RECT& other : taken) conflicts += IntersectsAnyRect(box, {other}) ? 1 : 0;
     if (fewest < 0 || conflicts < fewest) {
       fewest = conflicts;
@@ -77,25 +62,6 @@ RECT PlaceMark(POINT p, const CSize& size, const std::vector<std::pair<POINT, PO
     if (conflicts == 0) break;
   }
   return *best;
-}
-
-// A scale label's box beside the point where its ring crosses the vertical axis: right or
-// left of the axis, above or under the ring, slid outwards by up to reach pixels; the nearest
-// one that nothing blocks, right above first (where the scale is read), else none.
-template <typename Blocked>
-std::optional<RECT> FreeScaleBox(const RECT& box, LONG axis, int reach, Blocked blocked) {
-  const LONG w = box.right - box.left, h = box.bottom - box.top, line = box.bottom;
-  for (int shift = 0; shift <= reach; ++shift) {
-    const RECT places[4] = {
-        {axis + 1 + shift, line - h, axis + 1 + shift + w, line},
-        {axis - 1 - shift - w, line - h, axis - 1 - shift, line},
-        {axis + 1 + shift, line + 1, axis + 1 + shift + w, line + 1 + h},
-        {axis - 1 - shift - w, line + 1, axis - 1 - shift, line + 1 + h},
-    };
-    for (const RECT& place : places)
-      if (!blocked(place)) return place;
-  }
-  return std::nullopt;
 }
 
 }  // namespace
@@ -202,27 +168,12 @@ void BalanceRunsPainter::DrawPolar(int point, const RECT& rect, bool withTitle) 
 // circle, mark or line nor another label is; with no such place within a ring's spacing it
 // is left out too.
 void BalanceRunsPainter::PlaceScaleLabels(CDC* dc) {
-  scaleLabels_.clear();
-  CFont* old = dc->SelectObject(&GetTheme().SmallFont());
-  const std::vector<RECT> ring = plot_.DegreeRingBoxes(dc);
-  const auto blocked = [&](const RECT& box) {
-    if (IntersectsAnyRect(box, ring)) return true;
-    for (const RECT& circle : runs_.circles)
-      if (IntersectsAnyRect(box, {Inflated(circle, kMarkClearance)})) return true;
-    for (const PolarLabel& mark : runs_.marks)
-      if (IntersectsAnyRect(box, {Inflated(mark.box, kMarkClearance)})) return true;
-    for (const auto& [from, to] : runs_.lines)
-      if (LineMeets(from, to, Inflated(box, 1))) return true;
-    for (const PolarLabel& label : scaleLabels_)
-      if (IntersectsAnyRect(box, {label.box})) return true;
-    return false;
-  };
-  const int reach = std::max(0, plot_.scaleRadius / 4);
-  for (const PolarLabel& label : plot_.MagnitudeScaleLabels(dc, ring)) {
-    if (const std::optional<RECT> box = FreeScaleBox(label.box, plot_.centre.x, reach, blocked))
-      scaleLabels_.push_back(PolarLabel{label.text, *box});
-  }
-  dc->SelectObject(old);
+  PolarCover cover;
+  cover.texts = plot_.DegreeRingBoxes(dc);
+  for (const RECT& circle : runs_.circles) cover.shapes.push_back(Inflated(circle, kMarkClearance));
+  for (const PolarLabel& mark : runs_.marks) cover.shapes.push_back(Inflated(mark.box, kMarkClearance));
+  cover.lines = runs_.lines;
+  scaleLabels_ = plot_.ScaleLabelsClearOf(dc, cover);
 }
 
 void BalanceRunsPainter::PlaceRuns(CDC* dc, int point) {

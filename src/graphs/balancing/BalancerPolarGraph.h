@@ -3,6 +3,8 @@
 // vector, the initial run's vector for comparison and the cloud of the trend measured so
 // far. While a measurement runs the scale only grows, so that the picture does not jump
 // back and forth with each average; FitScale sets it to what the values need afterwards.
+// The title gives the value at the rim; the values of the rings move aside where a vector
+// would cover them.
 
 #include <vector>
 
@@ -30,12 +32,16 @@ class BalancerPolarGraph {
   void SetReference(double amplitude, double phase);
   void SetCurrent(double amplitude, double phase);
   void SetTrend(std::vector<double> amplitudes, std::vector<double> phases);
-  void SetTitle(const CString& title) { title_ = title; }
+  void SetUnitText(const CString& unit) { unit_ = unit; }
+  // "1600 mm/s": the value at the rim and the unit; empty without a scale.
+  CString Title() const;
   // The largest magnitude drawn: the vectors and the trend's values; 0 without any.
   double LargestShown() const;
 
   void Draw(CDC* dc, const RECT& rect);
   const PolarPlot& Plot() const { return plot_; }
+  // The magnitude scale's labels as drawn last, each clear of the vectors.
+  const std::vector<PolarLabel>& ScaleLabels() const { return scaleLabels_; }
   // The colour of the current vector and of the initial run's.
   static COLORREF CurrentColour();
   static COLORREF ReferenceColour();
@@ -50,6 +56,7 @@ class BalancerPolarGraph {
   bool hasCurrent_ = false;
   std::vector<double> trendAmplitudes_;
   std::vector<double> trendPhases_;
-  CString title_;
+  CString unit_;
   PolarPlot plot_;
+  std::vector<PolarLabel> scaleLabels_;
 };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
+#include <optional>
 
 #include "controls/EmfPicture.h"
 #include "controls/Theme.h"
@@ -72,6 +74,27 @@ CString DegreeText(int degrees) {
 // The ring's and the scale's labels: degrees above 180 shown negative unless the phase
 // range setting is 0 to 360.
 int ShownDegrees(int c, int lastPositive) { return c > lastPositive && !PhaseRange360() ? c - 360 : c; }
+
+// A scale label's box beside the point where its ring crosses the vertical axis: right or
+// left of the axis, above or under the ring, slid outwards by up to reach pixels; the nearest
+// one that nothing blocks, right above first (where the scale is read), else none.
+template <typename Blocked>
+std::optional<RECT> FreeScaleBox(const RECT& box, LONG axis, int reach, Blocked blocked) {
+  const LONG w = box.right - box.left, h = box.bottom - box.top, line = box.bottom;
+  for (int shift = 0; shift <= reach; ++shift) {
+    const RECT places[4] = {
+        {axis + 1 + shift, line - h, axis + 1 + shift + w, line},
+        {axis - 1 - shift - w, line - h, axis - 1 - shift, line},
+        {axis + 1 + shift, line + 1, axis + 1 + shift + w, line + 1 + h},
+        {axis - 1 - shift - w, line + 1, axis - 1 - shift, line + 1 + h},
+    };
+    for (const RECT& place : places)
+      if (!blocked(place)) return place;
+  }
+  return std::nullopt;
+}
+
+RECT Grown(const RECT& r, int by) { return RECT{r.left - by, r.top - by, r.right + by, r.bottom + by}; }
 
 RECT BoxAt(POINT p, SIZE size) {
   const LONG left = p.x - size.cx / 2;
@@ -319,6 +342,27 @@ std::vector<PolarLabel> PolarPlot::MagnitudeScaleLabels(CDC* dc, const std::vect
     if (!IntersectsAnyRect(box, avoid)) labels.push_back(PolarLabel{text, box});
   }
   return labels;
+}
+
+std::vector<PolarLabel> PolarPlot::ScaleLabelsClearOf(CDC* dc, const PolarCover& cover) const {
+  std::vector<PolarLabel> placed;
+  CFont* oldFont = dc->SelectObject(&GetTheme().SmallFont());
+  const auto blocked = [&](const RECT& box) {
+    if (IntersectsAnyRect(box, cover.texts) || IntersectsAnyRect(box, cover.shapes)) return true;
+    // A pixel around the box for the width of the pen.
+    for (const auto& [from, to] : cover.lines)
+      if (LineMeetsRect(from, to, Grown(box, 1))) return true;
+    for (const PolarLabel& label : placed)
+      if (IntersectsAnyRect(box, {label.box})) return true;
+    return false;
+  };
+  const int reach = std::max(0, scaleRadius / 4);
+  for (const PolarLabel& label : MagnitudeScaleLabels(dc, cover.texts)) {
+    if (const std::optional<RECT> box = FreeScaleBox(label.box, centre.x, reach, blocked))
+      placed.push_back(PolarLabel{label.text, *box});
+  }
+  dc->SelectObject(oldFont);
+  return placed;
 }
 
 void PolarPlot::DrawMagnitudeScale(CDC* dc, const std::vector<RECT>& avoid) const {
@@ -571,6 +615,17 @@ void PolarPlot::FillDotAt(Gdiplus::Graphics& target, const std::complex<double>&
 int MeasureAngleLabelWidth(CDC* dc) {
   const CSize size = dc->GetTextExtent(CString(L"-360\u00B0"));
   return static_cast<int>(std::ceil(std::hypot(size.cx, size.cy)));
+}
+
+bool LineMeetsRect(POINT a, POINT b, const RECT& box) {
+  const int steps = std::max(std::abs(b.x - a.x), std::abs(b.y - a.y));
+  for (int i = 0; i <= steps; ++i) {
+    const double t = steps == 0 ? 0.0 : static_cast<double>(i) / steps;
+    const LONG x = static_cast<LONG>(std::lround(a.x + (b.x - a.x) * t));
+    const LONG y = static_cast<LONG>(std::lround(a.y + (b.y - a.y) * t));
+    if (x >= box.left && x < box.right && y >= box.top && y < box.bottom) return true;
+  }
+  return false;
 }
 
 bool IntersectsAnyRect(const RECT& r, const std::vector<RECT>& list) {

@@ -13,6 +13,7 @@
 // huge values can neither overflow an int nor upset the rasteriser.
 
 #include <complex>
+#include <utility>
 #include <vector>
 
 #include "platform/base/CString.h"
@@ -29,6 +30,14 @@ class Graphics;
 struct PolarLabel {
   CString text;
   RECT box;
+};
+
+// What a diagram draws over its magnitude scale: texts that stay where they are, shapes
+// (dots, circles, marks) and straight lines. The scale's labels keep clear of all of them.
+struct PolarCover {
+  std::vector<RECT> texts;
+  std::vector<RECT> shapes;
+  std::vector<std::pair<POINT, POINT>> lines;
 };
 
 struct PolarLayout {
@@ -86,6 +95,12 @@ class PolarPlot : public PolarLayout {
   // current font; the ring and the scale draw in the small theme font).
   std::vector<PolarLabel> DegreeRingLabels(CDC* dc) const;
   std::vector<PolarLabel> MagnitudeScaleLabels(CDC* dc, const std::vector<RECT>& avoid = {}) const;
+  // The scale's labels clear of what covers the diagram: a label on one of the texts where it
+  // stands is left out; one that a shape or line would cover moves beside the same ring
+  // crossing (right or left of the axis, above or under the ring, slid outwards by up to a
+  // quarter of the scale radius), where nothing of the cover nor another label is; with no
+  // such place it is left out too.
+  std::vector<PolarLabel> ScaleLabelsClearOf(CDC* dc, const PolarCover& cover) const;
   // The boxes the degree ring writes its labels in (measured in the small theme font).
   std::vector<RECT> DegreeRingBoxes(CDC* dc) const;
   std::vector<PolarLabel> AngleScaleLabels(CDC* dc, int radius, int step, const std::vector<RECT>& avoid) const;
@@ -133,3 +148,5 @@ int MeasureAngleLabelWidth(CDC* dc);
 // True when the rectangle overlaps one of the list by at least one pixel (shared edges
 // do not overlap).
 bool IntersectsAnyRect(const RECT& r, const std::vector<RECT>& list);
+// Whether the straight line from a to b passes through the box, pixel by pixel as drawn.
+bool LineMeetsRect(POINT a, POINT b, const RECT& box);

@@ -1,5 +1,7 @@
 #include "graphs/tiles/CGraphDisplay.h"
 
+#include <algorithm>
+
 #include "controls/Theme.h"
 #include "controls/ThemeFonts.h"
 #include "controls/ThemeText.h"
@@ -70,6 +72,7 @@ void CGraphDisplay::Draw(CDC* dc) {
     if (r.right < r.left) r.right = r.left;
     if (r.bottom < r.top) r.bottom = r.top;
   }
+  r.right = std::max(r.left, r.right - std::max(0, textRightInset));
   const int width = r.right - r.left;
   const int height = r.bottom - r.top;
   CFont* old = dc->SelectObject(font);

@@ -38,6 +38,8 @@ class CGraphDisplay : public CWndDoubleBuffer {
   CFont* font;
   CBrush* background = nullptr;
   UINT format = 4;  // DT_VCENTER
+  // Pixels at the right edge the text keeps clear of (another window's tile stands there).
+  int textRightInset = 0;
 
   void OnResize(int width, int height) override;
   void Draw(CDC* dc) override;

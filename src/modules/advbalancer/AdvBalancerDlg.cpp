@@ -1,5 +1,7 @@
 #include "modules/advbalancer/AdvBalancerDlg.h"
 
+#include <algorithm>
+
 #include "boards/Instrument.h"
 #include "controls/entry/TypedNumbers.h"
 #include "datamodel/measdef/SampleRates.h"
@@ -107,26 +109,23 @@ void AdvBalancerDlg::FillChoices(UINT rowId) {
 }
 
 void AdvBalancerDlg::CheckValue(const CString& text, UINT rowId) {
-  int value = 0;
-  if (!TryParseInt(value, text)) return;
-  switch (rowId) {
-    case kResolutionRow:
-      if (value > 0) settings_.resolution = value;
-      return;
-    case kAveragingRow:
-      if (value >= 0) settings_.averages = static_cast<std::uint32_t>(value);
-      return;
-    case kPlanesRow:
-      if (value >= 1 && value <= static_cast<int>(AdvBalancerSettings::kMaxPlanes)) {
-        settings_.planes = static_cast<std::uint32_t>(value);
-      }
-      return;
-    case kPointsRow:
-      if (value >= static_cast<int>(settings_.planes) && value <= static_cast<int>(AdvBalancerSettings::kMaxPoints)) {
-        settings_.points = static_cast<std::uint32_t>(value);
-      }
-      return;
-    default:
-      return;
+  CString name = GetCurText();
+  name.Trim();
+  double value = 0.0;
+  if (rowId == kResolutionRow) {
+    if (TakeTypedNumber(name, text, kResolutionLimits, value)) settings_.resolution = static_cast<std::int32_t>(value);
+    return;
   }
+  NumberLimits limits{};
+  std::uint32_t* target = nullptr;
+  switch (rowId) {
+    case kAveragingRow: limits = kAveragingLimits, target = &settings_.averages; break;
+    case kPlanesRow: limits = kPlanesLimits, target = &settings_.planes; break;
+    case kPointsRow:
+      limits = kPointsLimits, target = &settings_.points;
+      limits.lowest = std::max(limits.lowest, static_cast<double>(settings_.planes));
+      break;
+    default: return;
+  }
+  if (TakeTypedNumber(name, text, limits, value)) *target = static_cast<std::uint32_t>(value);
 }

@@ -50,12 +50,8 @@ CString ShownMagnitude(double value) { return FormatDisplayValueSigned(value, fa
 }  // namespace
 
 double AdvBalancerWnd::ReadTypedNumber(const CString& text) {
-  try {
-    const double value = ParseWideNumber(text);
-    return std::isfinite(value) ? value : m7100::UndefinedValue();
-  } catch (...) {
-    return m7100::UndefinedValue();
-  }
+  double value = 0.0;
+  return TryParseDouble(value, text) ? value : m7100::UndefinedValue();
 }
 
 smart::Display* AdvBalancerWnd::AddDisplay(std::unique_ptr<smart::Display> display, Style kind, const CString& text,

@@ -8,19 +8,13 @@
 #include "controls/dialogs/MessageBoxes.h"
 #include "controls/dialogs/MyDialog.h"
 #include "controls/entry/CTextEditDlg.h"
+#include "controls/entry/TypedNumbers.h"
 #include "core/values/FileTimes.h"
 #include "datamodel/records/MeasHeader.h"
 #include "settings/texts/TextsMessages.h"
 #include "texts/UnitTexts.h"
 
-bool ReadManualValue(const CString& text, double& value) {
-  const wchar_t* start = text.GetString();
-  wchar_t* end = nullptr;
-  const double read = std::wcstod(start, &end);
-  if (end == start || !std::isfinite(read)) return false;
-  value = read;
-  return true;
-}
+bool ReadManualValue(const CString& text, double& value) { return TryParseDouble(value, text); }
 
 bool EnterManualValue(const CString& label, m7100::DataBuffer& buffer) {
   auto* single = dynamic_cast<m7100::DataBufferStatic*>(&buffer);

@@ -8,9 +8,9 @@ namespace m7100 {
 class DataBuffer;
 }
 
-// The number the text starts with (blanks before it, and anything after it, a unit say, are
-// passed over). False for a text without a leading number and for a number that is not
-// finite ("nan", "inf", or one too large for a double).
+// The whole text as one number (blanks around it aside; "12.5 C" is no number). False for
+// anything else and for a number that is not finite ("nan", "inf", or one too large for a
+// double).
 bool ReadManualValue(const CString& text, double& value);
 
 // Asks "Enter value [<unit>]" with the label until a number is typed ("invalid value" after

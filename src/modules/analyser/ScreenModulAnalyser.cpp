@@ -143,6 +143,10 @@ bool ScreenModulAnalyser::OpenProject(const CString& name) {
   AnalyzerCore::MessageList messages;
   if (core_.OpenProjectByPath(mode_.projectFolder.c_str(), name.GetString(), code, messages)) {
     MainLog.WriteLog(Logger::kDefaultLevel, L"project \"%s\" opened", name);
+    if (!messages.empty()) {
+      busy.Close();
+      ShowMessageLines(g_TextsMessages.LoadingBackup, messages);
+    }
     return true;
   }
   busy.Close();

@@ -6,6 +6,7 @@
 // live in ScreenModulAnalyser.cpp, ScreenModulAnalyserMenus.cpp and
 // ScreenModulAnalyserMeas.cpp.
 
+#include "controls/entry/TypedNumbers.h"
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -251,6 +252,8 @@ class ScreenModulAnalyser : public ScreenModul {
   bool IsTrendView() const;
   // The full scale of a WAV export, proposed from the buffer's peak; false on Cancel.
   bool AskWavFullScale(const m7100::DataBuffer& buffer, double peak, double& fullScale);
+  // The typed WAV full scale, in the measurement's unit, either sign.
+  static constexpr NumberLimits kWavFullScaleLimits{-1e9, 1e9, false};
   // The export rows' flags of the menu state (with a graph window).
   void GatherExportState(AnalyserMenuState& state);
 

@@ -9,6 +9,7 @@
 #include "buffers/DataBuffer.h"
 #include "controls/dialogs/CMsgDlg.h"
 #include "controls/dialogs/MessageBoxes.h"
+#include "controls/entry/TypedNumbers.h"
 #include "controls/dialogs/MyDialog.h"
 #include "controls/entry/CTextEditDlg.h"
 #include "controls/progress/ProcessorsDlg.h"
@@ -79,17 +80,6 @@ void RunSaving(std::unique_ptr<Processor> job) {
 }
 
 FILETIME DataTime(const m7100::DataBuffer& buffer) { return buffer.GetHeader().time; }
-
-// A typed full scale: the absolute value of a finite number above 0. A scale of 0, a
-// text or an overflow would leave the signal without a scale.
-bool ParseFullScale(const CString& text, double& scale) {
-  const std::wstring s = text.str();
-  wchar_t* end = nullptr;
-  const double value = std::wcstod(s.c_str(), &end);
-  if (end == s.c_str()) return false;
-  scale = std::fabs(value);
-  return std::isfinite(scale) && scale > 0.0;
-}
 
 }  // namespace
 
@@ -227,7 +217,12 @@ bool ScreenModulAnalyser::AskWavFullScale(const m7100::DataBuffer& buffer, doubl
   CTextEditDlg entry(title, FormatGraphValueTrim(proposal), kMaxExportNameLength, CString(), true);
   for (;;) {
     if (MyDialog::DoModal(entry) != MyDialog::kOk) return false;
-    if (ParseFullScale(entry.GetText(), fullScale)) return true;
-    ShowInvalidValue(g_TextsMessages.EnterWavFullscaleValue, entry.GetText());
+    // A negative full scale counts as its absolute value; 0 would leave the signal no scale.
+    const CString& name = g_TextsMessages.EnterWavFullscaleValue;
+    double typed = 0.0;
+    if (!TakeTypedNumber(name, entry.GetText(), kWavFullScaleLimits, typed)) continue;
+    fullScale = std::fabs(typed);
+    if (fullScale > 0.0) return true;
+    ShowMustBeGreaterThan(name, entry.GetText(), L"0");
   }
 }

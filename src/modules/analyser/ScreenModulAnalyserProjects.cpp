@@ -73,13 +73,7 @@ CString CopyProposal(const std::wstring& folder, const std::wstring& source, int
 // A copied or renamed project's name is at most the length a name may have (a proposal made
 // of a longer name, or a pasted text, may be longer); a longer one is refused here, and told,
 // and the name is asked again. The project layer judges the rest.
-int CheckNameLength(const CString& name) {
-  if (name.GetLength() <= ScreenModulProject::kMaxNameLength) return m7100::NoError;
-  CString limit;
-  limit.Format(g_TextsMessages.TextLimitReached.GetString(), ScreenModulProject::kMaxNameLength);
-  ShowMessage(g_TextsMessages.InvalidName, limit);
-  return kAskNameAgain;
-}
+int CheckNameLength(const CString& name) { return CheckTypedNameLength(name, ScreenModulProject::kMaxNameLength); }
 
 }  // namespace
 

@@ -253,13 +253,7 @@ void ScreenModulAnalyser::ExportRecords(bool toDisc, const std::vector<std::wstr
     if (root.empty()) return;
     target = JoinPath(root, kDiscRecorderFolder);
   }
-  if (!PathExists(target.c_str())) {
-    const m7100::Ret code = CreateDirTree(target);
-    if (code != m7100::NoError) {
-      ShowMessage(GetRetText(code), CString());
-      return;
-    }
-  }
+  if (!CreateDirectoryOrTell(target)) return;
   // Item names may come from the desktop database: nothing of them may lead out of the target.
   std::wstring base = PathNameBase(core_.GetItemPathText());
   const MeasDef* def = graphWnd_ ? graphWnd_->GetSelectedMeasDef() : nullptr;

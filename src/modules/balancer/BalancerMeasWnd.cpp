@@ -207,15 +207,13 @@ void BalancerMeasWnd::UpdateTrialRows() {
                                         FormatPhaseSense(settings.angleCounting != 0));
     }
     trialShown_[kTrialMass] = trialShown_[kTrialAngle] = true;
-    // The trial mass the rotor's permissible unbalance suggests, where the rotor settings
-    // give one.
+    // The trial mass the rotor's permissible unbalance suggests; "-" where the rotor settings
+    // give none.
     const double recommended = core_.GetTrialPlanePermissibleMass();
-    if (Present(recommended)) {
-      GetTrialRow(kTrialRecommended)
-          .SetTexts(CString(L"    ") + g_TextsBalancer.RecommendedTrial + L":",
-                    FormatDisplayValueSigned(recommended, false), massUnit);
-      trialShown_[kTrialRecommended] = true;
-    }
+    GetTrialRow(kTrialRecommended)
+        .SetTexts(CString(L"    ") + g_TextsBalancer.RecommendedTrial + L":",
+                  Present(recommended) ? FormatDisplayValueSigned(recommended, false) : CString(L"-"), massUnit);
+    trialShown_[kTrialRecommended] = true;
     // The recommended mass follows the units just written.
     trialGroup_.Layout();
     recommendedGroup_.Layout();

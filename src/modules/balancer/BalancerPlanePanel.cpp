@@ -9,6 +9,7 @@
 #include "balancing/MeasStatusCollector.h"
 #include "controls/Theme.h"
 #include "controls/ThemeFonts.h"
+#include "controls/ThemeText.h"
 #include "core/values/AngleAmplitude.h"
 #include "platform/ui/Dc.h"
 #include "platform/ui/Wnd.h"
@@ -172,10 +173,21 @@ void BalancerPlanePanel::StackRows() {
     }
     if (shown) hiddenTop = top;
   }
+  CFont* small = &GetTheme().SmallFont();
+  const int smallHeight = std::max(10, GetTextSizeInFont(small, CString(L"Ag")).cy + 2);
   if (!trialState_.IsEmpty()) {
-    const int small = std::max(10, GetTextSizeInFont(&GetTheme().SmallFont(), CString(L"Ag")).cy + 2);
-    trialLine_ = RECT{column_.left + 2, hiddenTop, column_.right - 2, hiddenTop + small};
-    hiddenTop += small + kRowGap;
+    trialLine_ = RECT{column_.left + 2, hiddenTop, column_.right - 2, hiddenTop + smallHeight};
+    hiddenTop += smallHeight + kRowGap;
+  }
+  noteLine_ = RECT{};
+  if (!splitNote_.IsEmpty()) {
+    // As many lines as the note takes in the column's width.
+    CString wrapped = splitNote_;
+    const int width = column_.right - column_.left - 4;
+    const int lines = std::max(1, static_cast<int>(WrapTextToWidthInFont(small, wrapped, width, true).cy /
+                                                   std::max(1, GetTextSizeInFont(small, CString(L"Ag")).cy)));
+    noteLine_ = RECT{column_.left + 2, hiddenTop, column_.right - 2, hiddenTop + lines * smallHeight};
+    hiddenTop += lines * smallHeight + kRowGap;
   }
   group_.Layout();
   pictureArea_ = RECT{column_.left, hiddenTop, column_.right, column_.bottom};
@@ -200,6 +212,13 @@ void BalancerPlanePanel::SetNumber(int row, double value, int decimals) {
   CString text;
   text.Format(L"%.*f", decimals, value);
   display.SetValue(text);
+}
+
+bool BalancerPlanePanel::SplitEnclosesCorrection(const BalancerSplitCorrection& split) {
+  if (split.kind == BalancerSplitCorrection::Plain) return true;
+  // A correction by removal is a negative mass: its halves are negative too.
+  const auto sameSide = [&](double part) { return !Present(part) || !Present(split.mass) || part * split.mass >= 0; };
+  return sameSide(split.mass1) && sameSide(split.mass2);
 }
 
 int BalancerPlanePanel::TrialPosition(double angle, int positions) {
@@ -269,6 +288,8 @@ void BalancerPlanePanel::UpdateResultRows(const BalancerCore& core) {
   if (project.RunHasCorrection(run)) {
     correctionTitle_.Format(L"%s %d", g_TextsBalancer.CorrectionWeightx.GetString(), run - planes + 1);
   }
+  MarkValue(kMass, false);
+  MarkValue(kMass2, false);
   BalancerSplitCorrection split;
   std::uint32_t direction = 0;
   const bool valid = core.GetSplitCorrection(plane_, split, direction);
@@ -292,6 +313,7 @@ void BalancerPlanePanel::UpdateResultRows(const BalancerCore& core) {
       suffix.Format(L" %d", i + 1);
       show(massRows[i], mass + suffix, CString(), massUnit);
       SetNumber(massRows[i], masses[i], 3);
+      MarkValue(massRows[i], Present(masses[i]) && Present(split.mass) && masses[i] * split.mass < 0);
       CString value;
       if (positions) {
         value.Format(L"%d", numbers[i]);
@@ -300,6 +322,7 @@ void BalancerPlanePanel::UpdateResultRows(const BalancerCore& core) {
       }
       show(whereRows[i], where + suffix, value, positions ? CString() : sense);
     }
+    if (!SplitEnclosesCorrection(split)) splitNote_ = g_TextsBalancer.SplitNotEnclosed;
   } else {
     show(kMass, mass, CString(), massUnit);
     SetNumber(kMass, valid ? split.mass : NAN, 3);
@@ -327,7 +350,14 @@ void BalancerPlanePanel::Update(const BalancerCore& core, int mode, bool measuri
   title_.Empty();
   correctionTitle_.Empty();
   trialState_.Empty();
-  if (planes > 1) title_.Format(L"%s %d", g_TextsBalancer.Plane.GetString(), plane_ + 1);
+  splitNote_.Empty();
+  // With two planes the run view's columns are the measuring points, the result view's the
+  // planes the weights go in.
+  if (planes > 1 && mode == 1) {
+    title_.Format(L"%s %d", g_TextsBalancer.Plane.GetString(), plane_ + 1);
+  } else if (planes > 1) {
+    title_.Format(L"%s %c", g_TextsBalancer.Point.GetString(), static_cast<wchar_t>(L'A' + plane_));
+  }
 
   double amplitude = NAN, phase = NAN, speed = NAN;
   core.GetCurrentRunValues(plane_, amplitude, phase, speed);
@@ -357,7 +387,7 @@ void BalancerPlanePanel::Update(const BalancerCore& core, int mode, bool measuri
   if (run > 0) core.GetRunValues(0, plane_, reference, referencePhase, referenceSpeed);
   graph_.SetReference(reference, referencePhase);
   graph_.SetCurrent(amplitude, phase);
-  graph_.SetTitle(settings.amplitudeUnit.ToWString());
+  graph_.SetUnitText(settings.amplitudeUnit.ToWString());
   const BalancerRunTrend* trend = const_cast<BalancerCore&>(core).GetCurrentRunTrend(plane_);
   if (trend != nullptr) {
     graph_.SetTrend(trend->displayAmplitudes, trend->displayPhases);
@@ -417,6 +447,14 @@ void BalancerPlanePanel::Paint(CDC* dc) {
   if (mode_ == 1 && !trialState_.IsEmpty()) {
     dc->SelectObject(&theme.SmallFont());
     dc->DrawText(trialState_, &trialLine_, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  }
+  if (mode_ == 1 && !splitNote_.IsEmpty()) {
+    dc->SelectObject(&theme.SmallFont());
+    const COLORREF ink = dc->SetTextColor(theme.InterfaceColourOf(enabled_ ? Theme::kZoneWarning : Theme::kDarkGrey));
+    CString lines = splitNote_;
+    WrapTextToWidth(dc, lines, noteLine_.right - noteLine_.left, true);
+    dc->DrawText(lines, &noteLine_, DT_CENTER | DT_TOP | DT_NOPREFIX);
+    dc->SetTextColor(ink);
   }
   dc->SelectObject(old);
   if (mode_ == 1) {

@@ -25,6 +25,7 @@ class CDC;
 class CWnd;
 class MeasStatusCollector;
 struct BalancerSettings;
+struct BalancerSplitCorrection;
 
 class BalancerPlanePanel {
  public:
@@ -80,11 +81,17 @@ class BalancerPlanePanel {
   // The result view's note under the rows: whether the plane's trial weight stays mounted
   // (trial runs only, once the plane has one).
   const CString& GetTrialWeightState() const { return trialState_; }
+  // The result view's note under the rows when the two positions of a split weight do not
+  // enclose the correction (one mass comes out negative); empty otherwise.
+  const CString& GetSplitNote() const { return splitNote_; }
   int GetMode() const { return mode_; }
 
   static CString FormatAverages(int done, int wanted);
   // The length along the rim from 0 to the angle the shorter way round, in the radius' unit.
   static double ArcLength(double angle, double radius);
+  // Whether a weight split onto two positions lies between them: both masses on the side
+  // of the correction (a mass of 0 included). True for a weight that is not split.
+  static bool SplitEnclosesCorrection(const BalancerSplitCorrection& split);
   // The one-based fixed position of a weight at the angle; 0 for no angle or positions.
   static int TrialPosition(double angle, int positions);
 
@@ -126,10 +133,12 @@ class BalancerPlanePanel {
   CString title_;
   CString correctionTitle_;
   CString trialState_;
+  CString splitNote_;
   RECT correctionLine_{};
   // The top of the first shown row.
   int rowsTop_ = 0;
   RECT trialLine_{};
+  RECT noteLine_{};
   CString averages_;
   int plane_ = 0;
   int mode_ = 0;

@@ -76,14 +76,7 @@ void DeleteBalancerCompanions(const std::wstring& folder, const std::wstring& na
   }
 }
 
-bool ReadTypedAngle(const CString& text, double& angle) { return TryParseDouble(angle, text); }
-
-bool ReadTypedComponent(const CString& text, int count, int& component) {
-  int value = 0;
-  if (!TryParseInt(value, text) || value < 1 || value > count) return false;
-  component = value;
-  return true;
-}
+NumberLimits ComponentLimits(int count) { return NumberLimits{1.0, static_cast<double>(count), true}; }
 
 // ---- Life cycle
 
@@ -109,7 +102,7 @@ void ScreenModulBalancer::Activate() {
   FinishBalancerJobRename(BalancerDir(), BalancerVolumeRename(false));
   if (HasFlashDisc()) {
     Log(L"importing from flash...");
-    ImportMarkedFromFlashDisc(kVolumeFolder, BalancerDir());
+    ImportMarkedFromFlashDisc(kVolumeFolder, BalancerDir(), IsBalancerJobName);
     Log(L"imported");
   }
   if (!startName_.IsEmpty() && OpenProject(startName_)) {

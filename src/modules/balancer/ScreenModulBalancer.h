@@ -10,6 +10,7 @@
 // while the engine exists. User-interface thread only; the engine writes into the core's
 // buffers on its threads and is stopped and closed before the core closes them.
 
+#include "controls/entry/TypedNumbers.h"
 #include <memory>
 #include <string>
 #include <vector>
@@ -166,6 +167,7 @@ bool IsBalancerJobName(const std::wstring& name);
 std::vector<CString> ListBalancerJobs(const std::wstring& folder);
 // Removes the job's companions from the folder (the job itself is gone already).
 void DeleteBalancerCompanions(const std::wstring& folder, const std::wstring& name);
-// A typed angle or component: a finite number, else false (the entry asks again).
-bool ReadTypedAngle(const CString& text, double& angle);
-bool ReadTypedComponent(const CString& text, int count, int& component);
+// A typed split angle, in degrees either way round.
+inline constexpr NumberLimits kSplitAngleLimits{-360.0, 360.0, false};
+// A typed component: one of the plane's count of fixed positions, counted from 1.
+NumberLimits ComponentLimits(int count);

@@ -50,6 +50,9 @@ const std::wstring& BalancerDir() { return AppPaths::Get().BalancerDir; }
 bool AskJobName(const CString& proposal, const std::function<int(const CString&)>& action) {
   return AskNameUntilTaken(g_TextsMessages.EnterNewName, proposal, ScreenModulBalancer::kMaxNameLength,
                            [&](const CString& name) {
+                             if (CheckTypedNameLength(name, ScreenModulBalancer::kMaxNameLength) != m7100::NoError) {
+                               return kAskNameAgain;
+                             }
                              return IsTypedProjectName(name) && IsBalancerJobName(name.str()) ? action(name)
                                                                                              : m7100::InvalidName;
                            });
@@ -168,7 +171,7 @@ void ScreenModulBalancer::CopyProject() {
   MySelectDlg* list = ProjectList();
   if (!CanCopyOrRename() || !list->HasCurrent()) return;
   const CString source = list->GetCurText();
-  const CString proposal = MakeNumberedName(CString(BalancerDir()), CString(AddCopySuffix(source.str())));
+  const CString proposal = MakeCopyProposal(BalancerDir(), source.str(), kMaxNameLength);
   const Token token = Hold();
   AskJobName(proposal, [&](const CString& name) {
     const int code = CreateBalancerProjectFrom(BalancerDir(), name.str(), source.str());

@@ -63,14 +63,13 @@ const RunMessage kRunMessages[] = {
     {0x80, &TextsBalancerError::AmplitudeError, false},     {0x08, &TextsBalancerError::TrialLowEffect, true},
 };
 
-// Asks a text until the reader takes it, saying why each refused text is refused; false
-// when the dialog is left other than with OK.
-template <class Read>
-bool AskUntilRead(const CString& title, Read read) {
+// Asks a number until one within the limits is typed, saying why each refused text is
+// refused (the box names the entry by its name, without the hint of the title); false when
+// the dialog is left other than with OK.
+bool AskUntilTaken(const CString& title, const CString& name, const NumberLimits& limits, double& value) {
   CTextEditDlg entry(title, CString(), 8, CString(), true);
   while (MyDialog::DoModal(entry) == MyDialog::kOk) {
-    if (read(entry.GetText())) return true;
-    ShowInvalidValue(title, entry.GetText());
+    if (TakeTypedNumber(name, entry.GetText(), limits, value)) return true;
     entry.SetText(CString());
   }
   return false;
@@ -660,14 +659,13 @@ void ScreenModulBalancer::EnterVectors() {
 void ScreenModulBalancer::EnterComponents(int plane) {
   if (!IsJobOpen()) return;
   const int count = core_.GetProject().PositionCount(plane);
-  int components[2] = {0, 0};
+  double components[2] = {0, 0};
   const CString titles[2] = {g_TextsBalancer.EnterFirstComponent, g_TextsBalancer.EnterSecondComponent};
   const Token token = Hold();
   for (int i = 0; i < 2; ++i) {
     CString title;
     title.Format(L"%s (1 - %d)", titles[i].GetString(), count);
-    if (!AskUntilRead(title, [&](const CString& text) { return ReadTypedComponent(text, count, components[i]); }) ||
-        Gone(token) || !IsJobOpen()) {
+    if (!AskUntilTaken(title, titles[i], ComponentLimits(count), components[i]) || Gone(token) || !IsJobOpen()) {
       return;
     }
   }
@@ -685,9 +683,7 @@ void ScreenModulBalancer::EnterSplitAngles(int plane) {
   for (int i = 0; i < 2; ++i) {
     CString title;
     title.Format(L"%s [%s]", titles[i].GetString(), sense.GetString());
-    // A text that is no finite number would be taken as 0: the same angle is asked again.
-    if (!AskUntilRead(title, [&](const CString& text) { return ReadTypedAngle(text, angles[i]); }) || Gone(token) ||
-        !IsJobOpen()) {
+    if (!AskUntilTaken(title, titles[i], kSplitAngleLimits, angles[i]) || Gone(token) || !IsJobOpen()) {
       return;
     }
   }

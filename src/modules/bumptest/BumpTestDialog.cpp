@@ -29,9 +29,6 @@ const m7100::Unit kOfferedUnits[] = {
     m7100::kUnitMillivolt,  m7100::kUnitVolt,
 };
 const float kRanges[] = {3200.0f, 1600.0f, 800.0f, 400.0f, 200.0f};
-// The hit count is stored in one byte.
-constexpr int kMinHits = 1;
-constexpr int kMaxHits = 255;
 }  // namespace
 
 void BumpTestDialog::SetSettings(const BumpTestSettings& settings) {
@@ -101,13 +98,5 @@ void BumpTestDialog::OnChoice() { TakeChoiceValue(); }
 void BumpTestDialog::CheckValue(const CString& text, UINT rowId) {
   if (rowId != kHitsRow) return;
   double hits = 0.0;
-  if (!TryParseDouble(hits, text) || hits != std::trunc(hits)) {
-    ShowInvalidValue(g_TextsBumpTestDlg.Hits, text);
-  } else if (hits < kMinHits) {
-    ShowMustBeGreaterOrEqual(g_TextsBumpTestDlg.Hits, text, FormatInt(kMinHits));
-  } else if (hits > kMaxHits) {
-    ShowMustBeLessOrEqual(g_TextsBumpTestDlg.Hits, text, FormatInt(kMaxHits));
-  } else {
-    settings_.hits = static_cast<std::uint8_t>(hits);
-  }
+  if (TakeTypedNumber(g_TextsBumpTestDlg.Hits, text, kHitsLimits, hits)) settings_.hits = static_cast<std::uint8_t>(hits);
 }

@@ -644,6 +644,10 @@ void ScreenModulBumpTest::UpdateHeader() {
     bar.SetPaneText(channel, 1, CMyStatusBar::kMainText);
   }
   if (hint_ == nullptr) return;
+  // A running pass's progress tiles ("Stopping") stand at the page's bottom right, over the
+  // end of the hint's line: the text keeps clear of them.
+  MeasProgressUi* progress = IsMeasuring() ? MeasProgressUi::Get() : nullptr;
+  hint_->textRightInset = progress != nullptr ? progress->GetTileWidth() : 0;
   if (valueEngine_ != nullptr) {
     hint_->SetTextIfChanged(g_TextsBumpTest.MakeHits);
   } else if (GetEngine() == nullptr) {

@@ -9,6 +9,7 @@
 #include "controls/dialogs/CMsgDlg.h"
 #include "controls/dialogs/MessageBoxes.h"
 #include "core/fs/AppPaths.h"
+#include "core/text/ErrorTexts.h"
 #include "platform/base/KernelObject.h"
 #include "dialogs/ParamChoices.h"
 #include "dialogs/TypedNumbers.h"
@@ -28,35 +29,10 @@ CString IntText(long long value) {
   return text;
 }
 
-// The absolute value of the typed integer, stored when it is a number within 0..limit; other
-// text is refused with the dialogs' message and the stored value stays (a count beyond what
-// the engine takes would only fail at the start, and a wrapped one would measure something
-// else than was typed).
 template <class T>
-void StoreAbsoluteInteger(T& target, const CString& text, const CString& rowName, std::uint32_t limit) {
+void StoreTyped(T& target, const CString& text, const CString& rowName, const NumberLimits& limits) {
   double value = 0.0;
-  if (!TryParseDouble(value, text)) {
-    ShowInvalidValue(rowName, text);
-    return;
-  }
-  value = std::trunc(std::fabs(value));
-  if (value > static_cast<double>(limit)) {
-    ShowInvalidValue(rowName, text);
-    return;
-  }
-  target = static_cast<T>(value);
-}
-
-// A typed number of the dialog: text that holds no number is refused with the dialogs'
-// message instead of being read as 0.
-bool ReadCalibNumber(double& value, const CString& text, const CString& rowName) {
-  double read = 0.0;
-  if (!TryParseDouble(read, text)) {
-    ShowInvalidValue(rowName, text);
-    return false;
-  }
-  value = read;
-  return true;
+  if (TakeTypedNumber(rowName, text, limits, value)) target = static_cast<T>(value);
 }
 
 // A file that holds at least one byte.
@@ -180,10 +156,9 @@ CString CalibDialog::GetEditText() {
 
 void CalibDialog::CheckValue(const CString& text, UINT rowId) {
   KpDevice& device = config_.device;
-  double value = 0.0;
   switch (rowId) {
     case kSensitivityRow:
-      if (ReadCalibNumber(value, text, L"Sensor Sensitivity")) device.sensor.sensitivity = value;
+      StoreTyped(device.sensor.sensitivity, text, CString(L"Sensor Sensitivity"), kSensitivityLimits);
       break;
     case kSensorUnitRow:
       device.sensor.unit = text;
@@ -192,19 +167,19 @@ void CalibDialog::CheckValue(const CString& text, UINT rowId) {
       config_.meas.unit = text;
       break;
     case kMeasCountRow:
-      StoreAbsoluteInteger(device.proc.measCnt, text, g_TextsCalibDlg.NumberOfMeasurements, KpEngine::kMaxMeasCnt);
+      StoreTyped(device.proc.measCnt, text, g_TextsCalibDlg.NumberOfMeasurements, kMeasCountLimits);
       break;
     case kMeasLengthRow:
-      StoreAbsoluteInteger(device.proc.measLen, text, g_TextsCalibDlg.MeasNS, KpEngine::kMaxBlockSamples);
+      StoreTyped(device.proc.measLen, text, g_TextsCalibDlg.MeasNS, kMeasLengthLimits);
       break;
     case kSettlingLengthRow:
-      StoreAbsoluteInteger(device.proc.settlingLen, text, g_TextsCalibDlg.SettlingNS, KpEngine::kMaxBlockSamples);
+      StoreTyped(device.proc.settlingLen, text, g_TextsCalibDlg.SettlingNS, kSettlingLengthLimits);
       break;
     case kHighPassRow:
-      if (ReadCalibNumber(value, text, g_TextsCalibDlg.Highpass)) device.filters.hp = std::fabs(value);
+      StoreTyped(device.filters.hp, text, g_TextsCalibDlg.Highpass, kFilterLimits);
       break;
     case kLowPassRow:
-      if (ReadCalibNumber(value, text, g_TextsCalibDlg.Lowpass)) device.filters.lp = std::fabs(value);
+      StoreTyped(device.filters.lp, text, g_TextsCalibDlg.Lowpass, kFilterLimits);
       break;
     default:
       break;
@@ -230,7 +205,7 @@ void CalibDialog::ChooseCsvPath() {
     if (HoldsData(config_.output.csvPath) &&
         ShowYesNoMessage(g_TextsCalibDlg.DeleteOldDataQuestion, CString()) == CMsgDlg::kYes &&
         !EmptyFile(config_.output.csvPath)) {
-      ShowMessage(g_TextsMessages.Error, g_TextsCalibDlg.DataCouldNotBeDeleted);
+      ShowMessage(g_TextsMessages.Error, g_TextsCalibDlg.DataCouldNotBeDeleted + L"\n" + GetLastErrorText());
     }
   }
   RefreshList(false);

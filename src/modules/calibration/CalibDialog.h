@@ -2,8 +2,10 @@
 // The calibration page's settings list: what the calibration measurement measures and how,
 // edited on a copy of the page's configuration. The CSV path row opens the file choice.
 
-#include "controls/lists/ModalParamDlg.h"
 #include "calibration/KpConfig.h"
+#include "calibration/KpEngine.h"
+#include "controls/entry/TypedNumbers.h"
+#include "controls/lists/ModalParamDlg.h"
 
 class CalibDialog : public ModalParamDlg {
  public:
@@ -28,6 +30,13 @@ class CalibDialog : public ModalParamDlg {
     kExportRow = 18,
     kCsvPathRow = 19,
   };
+  // A sensitivity of 0 would divide every value by 0, a negative one turn every phase over.
+  static constexpr NumberLimits kSensitivityLimits{0.0, 100000.0, false, true};
+  static constexpr NumberLimits kMeasCountLimits{1.0, KpEngine::kMaxMeasCnt, true};
+  static constexpr NumberLimits kMeasLengthLimits{1.0, KpEngine::kMaxBlockSamples, true};
+  static constexpr NumberLimits kSettlingLengthLimits{0.0, KpEngine::kMaxBlockSamples, true};
+  // Filter corners in hertz; 0 switches the filter off.
+  static constexpr NumberLimits kFilterLimits{0.0, 100000.0, false};
   static constexpr const wchar_t* kCsvFilter = L"csv files (*.csv)|*.csv|All Files (*.*)|*.*||";
 
   void SetConfig(const KpConfig& config) { config_ = config; }

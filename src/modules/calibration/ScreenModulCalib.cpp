@@ -174,8 +174,8 @@ void ScreenModulCalib::LoadConfig() {
 }
 
 void ScreenModulCalib::SaveConfig() {
-  if (!WriteCalibCfg(AppPaths::Get().GetCalibCfgPath(), config_, port_))
-    MainLog.WriteLog(0, L"calib.cfg could not be saved");
+  const std::wstring path = AppPaths::Get().GetCalibCfgPath();
+  if (!WriteCalibCfg(path, config_, port_)) TellSettingsNotSaved(CString(path.c_str()), ::GetLastError());
 }
 
 void ScreenModulCalib::ShowSettings() {

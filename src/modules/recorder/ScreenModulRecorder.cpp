@@ -59,6 +59,26 @@ bool AnyBoardUnreachable() {
 
 const std::wstring& RecorderDir() { return AppPaths::Get().RecorderDir; }
 
+// Tells what became of a damaged header when the record was opened: its backup stands in
+// for it, or the backup belongs to another recording and the record stays closed. True
+// when a box was shown.
+bool TellHeaderSource(const m7100::ProjectRecorder& project, const CString& name) {
+  const CString header(JoinPath3(RecorderDir(), name.str(), kRecorderHeaderFileName));
+  CString text;
+  switch (project.GetHeaderSource()) {
+    case RecorderHeaderSource::File: return false;
+    case RecorderHeaderSource::Backup:
+      text.Format(g_TextsMessages.DamagedBackupLoaded.GetString(), header);
+      ShowMessage(g_TextsMessages.LoadingBackup, text);
+      return true;
+    case RecorderHeaderSource::ForeignBackup:
+      text.Format(g_TextsMessages.BackupOfAnotherRecording.GetString(), header);
+      ShowMessage(g_TextsMessages.CannotOpen, text);
+      return true;
+  }
+  return false;
+}
+
 // The time a row shows: of "data" when the record has it, else of "header"; a row that is no
 // record (a folder or a file the user put there) shows its own time, never the time of the
 // listing. An entry gone since the listing has none (0).
@@ -230,10 +250,12 @@ bool ScreenModulRecorder::OpenRecord(const CString& name) {
     BusyNotifier busy(g_TextsMessages.Loading, false, false, 0, 100);
     code = record_.Open(RecorderDir(), name.str());
   }
+  TellHeaderSource(record_, name);
   if (code == m7100::NoError) {
     MainLog.WriteLog(Logger::kDefaultLevel, L"project \"%s\" opened", name);
     return true;
   }
+  if (record_.GetHeaderSource() == RecorderHeaderSource::ForeignBackup) return false;
   if (code == m7100::BadVersionConvertable) {
     if (ShowYesNoMessage(g_TextsMessages.Convert, CString()) == CMsgDlg::kYes) {
       GuiLongProcessDlg dialog;
@@ -384,9 +406,10 @@ bool ScreenModulRecorder::ShowProjectProperties() {
   if (list == nullptr || list->GetCellCount() == 0) return ScreenModul::ShowProjectProperties();
   m7100::ProjectRecorder project;
   const m7100::Ret code = project.Open(RecorderDir(), list->GetCurText().str());
+  const bool told = TellHeaderSource(project, list->GetCurText());
   if (code == m7100::NoError) {
     ShowRecorderProperties(&project);
-  } else {
+  } else if (!told) {
     ShowMessage(g_TextsMessages.CannotOpen, GetRetText(code));
   }
   return true;

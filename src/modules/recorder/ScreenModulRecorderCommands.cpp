@@ -10,6 +10,7 @@
 #include "controls/dialogs/MessageBoxes.h"
 #include "controls/dialogs/MyDialog.h"
 #include "controls/entry/CTextEditDlg.h"
+#include "controls/entry/TypedNumbers.h"
 #include "controls/lists/MySelectDlg.h"
 #include "controls/widgets/StatusBarCaption.h"
 #include "core/fs/AppPaths.h"
@@ -35,6 +36,7 @@
 #include "shell/FlashDiscTransfers.h"
 #include "shell/LayerWndRecPreviewAll.h"
 #include "shell/ScreenModulProject.h"
+#include "shell/SpeedDetectionSetup.h"
 #include "texts/ValueFormatters.h"
 
 namespace {
@@ -54,7 +56,10 @@ bool IsAcceptableName(const CString& name) {
 bool AskRecordName(const CString& proposal, const std::function<int(const CString&)>& action) {
   return AskNameUntilTaken(
       g_TextsMessages.EnterNewName, proposal, ScreenModulRecorder::kMaxNameLength,
-      [&](const CString& name) { return IsAcceptableName(name) ? action(name) : m7100::InvalidName; });
+      [&](const CString& name) {
+        if (CheckTypedNameLength(name, ScreenModulRecorder::kMaxNameLength) != m7100::NoError) return kAskNameAgain;
+        return IsAcceptableName(name) ? action(name) : m7100::InvalidName;
+      });
 }
 
 }  // namespace
@@ -121,7 +126,7 @@ void ScreenModulRecorder::NewRecord() {
 void ScreenModulRecorder::CopyRecord() {
   const CString source = CurrentRecord();
   if (source.IsEmpty()) return;
-  const CString proposal = MakeNumberedName(CString(RecorderDir()), CString(AddCopySuffix(source.str())));
+  const CString proposal = MakeCopyProposal(RecorderDir(), source.str(), kMaxNameLength);
   AskRecordName(proposal, [&](const CString& name) {
     const int code = CreateRecorderProjectFrom(RecorderDir(), name.str(), source.str());
     if (code == m7100::NoError) RefreshAndSelect(name);
@@ -235,12 +240,15 @@ void ScreenModulRecorder::ChangeSpeed() {
   title.Format(L"Enter the speed [%s] for %s", unit, name);
   CTextEditDlg entry = CTextEditDlg::CTextEditDlgMode(title, CString(), kMaxNameLength, CString(), 1);
   if (MyDialog::DoModal(entry) != MyDialog::kOk) return;
-  // A speed of 0, or one that is no finite number, would leave the tacho marks no period.
-  const double speed = std::fabs(ParseSpeed(entry.GetText().GetString()));
-  if (!std::isfinite(speed) || speed <= 0.0) {
-    ShowMessage(g_TextsMessages.InvalidValue, entry.GetText());
+  // A speed of 0 would leave the tacho marks no period; the box names the limits in the unit
+  // the speed is typed in.
+  const double coef = GetSpeedUnitCoef();
+  double typed = 0.0;
+  if (!(coef > 0.0) || !TakeTypedNumber(g_TextsCommon.Speed, entry.GetText(), ScaledLimits(kTypedSpeedLimitsHz, coef),
+                                        typed)) {
     return;
   }
+  const double speed = typed / coef;
   try {
     double obtained = 0.0;
     {

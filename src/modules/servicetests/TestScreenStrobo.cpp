@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cwchar>
 
+#include "controls/entry/TypedNumbers.h"
 #include "controls/dialogs/MessageBoxes.h"
 #include "controls/entry/CTextEditDlg.h"
 #include "controls/keys/ButtonBitmaps.h"
@@ -64,9 +65,8 @@ void TestScreenStrobo::SetRate(float rate, bool tacho) {
 }
 
 bool TestScreenStrobo::TakeTypedRate(const CString& text, double per) {
-  wchar_t* end = nullptr;
-  const double typed = std::wcstod(text.GetString(), &end);
-  if (end == text.GetString() || !std::isfinite(typed)) {
+  double typed = 0.0;
+  if (!TryParseDouble(typed, text)) {
     ShowInvalidValue(per == 1.0 ? CString(L"Hz") : CString(L"RPM"), text);
     return false;
   }

@@ -38,18 +38,6 @@ void StethoscopeDialog::FillChoices(UINT rowId) {
 
 void StethoscopeDialog::CheckValue(const CString& text, UINT rowId) {
   if (rowId != kPlaybackSpeed) return;
-  double speed = 0.0;
-  if (!TryParseDouble(speed, text)) {
-    ShowInvalidValue(g_TextsStethoscopeDialog.PlaybackSpeed, text);
-    return;
-  }
   // A speed the replay cannot play is refused with its limit, never cut or dropped silently.
-  const CString& name = g_TextsStethoscopeDialog.PlaybackSpeed;
-  if (speed <= 0.0) {
-    ShowMustBeGreaterThan(name, text, L"0");
-  } else if (speed > kMaxPlaybackSpeed) {
-    ShowMustBeLessOrEqual(name, text, SpeedText(kMaxPlaybackSpeed));
-  } else {
-    settings_.playbackSpeed = speed;
-  }
+  TakeTypedNumber(g_TextsStethoscopeDialog.PlaybackSpeed, text, kPlaybackSpeedLimits, settings_.playbackSpeed);
 }

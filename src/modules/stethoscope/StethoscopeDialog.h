@@ -3,6 +3,7 @@
 // (shown only while a board replays one) and stereo output. Edits a copy; the page takes it
 // back after OK.
 
+#include "controls/entry/TypedNumbers.h"
 #include "controls/lists/ModalParamDlg.h"
 #include "modules/stethoscope/StethoscopeSettings.h"
 
@@ -10,6 +11,7 @@ class StethoscopeDialog : public ModalParamDlg {
  public:
   enum Row : UINT { kPlaybackSpeed = 1, kStereo = 2 };
   static constexpr double kMaxPlaybackSpeed = 10.0;
+  static constexpr NumberLimits kPlaybackSpeedLimits{0.0, kMaxPlaybackSpeed, false, true};
 
   void SetSettings(const StethoscopeSettings& settings, bool replaying) {
     settings_ = settings;

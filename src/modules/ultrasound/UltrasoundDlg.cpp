@@ -1,5 +1,7 @@
 #include "modules/ultrasound/UltrasoundDlg.h"
 
+#include <algorithm>
+
 #include "controls/dialogs/MessageBoxes.h"
 #include "controls/lists/ParamRows.h"
 #include "controls/entry/TypedNumbers.h"
@@ -15,20 +17,11 @@ void UltrasoundDlg::CheckValue(const CString& text, UINT rowId) {
   if (rowId != kScaleMin && rowId != kScaleMax) return;
   const bool isMin = rowId == kScaleMin;
   const CString& name = isMin ? g_TextsUltrasound.ScaleMin : g_TextsUltrasound.ScaleMax;
-  std::int32_t value = 0;
-  if (!TryParseInt(value, text)) {
-    ShowInvalidValue(name, text);
-    return;
-  }
   // A scale whose minimum is not below its maximum has no ticks to show: the box names the
   // whole decibel the other limit leaves.
-  if (isMin && value >= settings_.dbMax) {
-    ShowMustBeLessOrEqual(name, text, FormatInt(settings_.dbMax - 1));
-    return;
-  }
-  if (!isMin && value <= settings_.dbMin) {
-    ShowMustBeGreaterOrEqual(name, text, FormatInt(settings_.dbMin + 1));
-    return;
-  }
-  (isMin ? settings_.dbMin : settings_.dbMax) = value;
+  NumberLimits limits = kScaleLimits;
+  if (isMin) limits.highest = std::min(limits.highest, static_cast<double>(settings_.dbMax) - 1.0);
+  else limits.lowest = std::max(limits.lowest, static_cast<double>(settings_.dbMin) + 1.0);
+  int value = 0;
+  if (TakeTypedInt(name, text, limits, value)) (isMin ? settings_.dbMin : settings_.dbMax) = value;
 }

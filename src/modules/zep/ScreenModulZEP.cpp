@@ -22,6 +22,7 @@
 #include "buffers/DataBuffer.h"
 #include "graphs/window/CGraphWnd.h"
 #include "modules/zep/ZepDialog.h"
+#include "platform/base/TextCodec.h"
 #include "settings/CatalogueTextHelpers.h"
 #include "settings/texts/TextsMessages.h"
 #include "settings/texts/TextsModules.h"
@@ -60,7 +61,7 @@ ExceptionTexts DescribeCurrentException() {
     throw;
   } catch (const zep::Exception& e) {
     GetRetTextTo(texts.result, e.GetCode());
-    texts.message = Narrowed(e.what());
+    texts.message = CString(pm::Utf8ToWide(e.what()));  // the project's texts are UTF-8
     texts.detail.Format(L"code: %ddetail: %s file: %s line: %d", e.GetCode(), texts.message.GetString(),
                         Narrowed(e.GetSourceName()).GetString(), e.GetLine());
   } catch (const utils::UtilsError& e) {
@@ -120,6 +121,16 @@ bool ScreenModulZEP::IsReferenceSelected() const {
          modelView_->GetSelectedPoint() == static_cast<int>(project_.GetSettings().referenceDirection);
 }
 
+bool ScreenModulZEP::CheckSelectedDirection() {
+  if (!modelView_) return false;
+  const int id = modelView_->GetSelectedPoint();
+  if (modelView_->HasDirection(id)) return true;
+  CString text;
+  text.Format(g_TextsZEP.NoSuchDirection.GetString(), id);
+  ShowMessage(g_TextsMessages.Error, text);
+  return false;
+}
+
 // ---- Opening and closing
 
 bool ScreenModulZEP::OpenProjectFiles(const CString& name) {
@@ -144,6 +155,18 @@ void ScreenModulZEP::OnProjectOpened() {
   RefreshViews();
   arrowMode_ = 0;
   SetLayout(0);
+  std::vector<CString> restored;
+  for (const std::wstring& path : project_.GetRestoredFiles()) {
+    CString line;
+    line.Format(g_TextsMessages.DamagedBackupLoaded.GetString(), path);
+    restored.push_back(line);
+  }
+  if (!restored.empty()) ShowMessageLines(g_TextsMessages.LoadingBackup, restored);
+  // The page goes on with the empty model; the user learns why the view is empty.
+  if (!modelFailure_.GetText().IsEmpty()) {
+    ShowMessage(modelFailure_.GetText(), CString(project_.GetMeshPath()) + L"\n" + modelFailure_.GetDetails());
+    modelFailure_ = utils::UtilsError();
+  }
   if (!FileExists(project_.GetScriptPath())) {
     // A failed write is told; the settings still open so that the user can set the project up.
     try {
@@ -208,7 +231,8 @@ void ScreenModulZEP::CreateModelView() {
   modelFrame_->ShowWindow(SW_HIDE);
   if (modelView_ && modelView_->GetSafeHwnd() != nullptr) modelView_->DestroyWindow();
   modelView_ = std::make_unique<zep::ZepWindow>(modelFrame_.get(), modelFrame_->GetInnerRect());
-  modelView_->LoadModel(project_.GetMeshPath());
+  modelFailure_ = utils::UtilsError();
+  modelView_->LoadModel(project_.GetMeshPath(), &modelFailure_);
   // The numbers and point names tell the user which direction is selected.
   modelView_->SetShowDirectionLabels(true);
   modelView_->SetScaleFraction(project_.GetSettings().vibrationScale);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/fs/UtilsError.h"
 #include "modules/zep/ZepProjectManager.h"
 #include "shell/ScreenModulProject.h"
 #include "zep/Binder.h"
@@ -131,6 +132,9 @@ class ScreenModulZEP : public ScreenModulProject {
   void UpdateMeasuredIds();
   void UpdateReferenceDirection();
   bool IsReferenceSelected() const;
+  // Tells, and is false, when the model has no direction of the selected number: nothing is
+  // measured or stored for it.
+  bool CheckSelectedDirection();
   CGraph* BinderGraph() const;
   std::uint32_t MeasType() const;
   CString EntryText();
@@ -175,6 +179,8 @@ class ScreenModulZEP : public ScreenModulProject {
   bool windowSettings_ = false;
   bool phaseShift_ = false;
   zep::Project project_;
+  // Why the project's model file could not be read, told once the project is open.
+  utils::UtilsError modelFailure_;
   std::unique_ptr<zep::Binder> binder_;
   std::unique_ptr<CGraphWnd> graphWnd_;
 

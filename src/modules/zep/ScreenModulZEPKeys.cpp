@@ -241,6 +241,7 @@ bool ScreenModulZEP::OnStartKey() {
     MyDialog::DoModal(box);
     return true;
   }
+  if (!CheckSelectedDirection()) return true;
   ResetPointView();
   SetLayout(layout_ == 1 || layout_ == 2 ? 2 : 3);
   StartMeasurement();
@@ -300,15 +301,26 @@ bool ScreenModulZEP::OnGraphKey2() {
 
 void ScreenModulZEP::EnterDirection() {
   CTextEditDlg dialog(g_TextsZEP.DirectionNumber, CString(), kMaxDirectionLength, CString(), false, CString());
-  if (MyDialog::DoModal(dialog) != MyDialog::kOk) return;
-  // A negative number names the first direction; a text that is no number names none, and
-  // the selection stays as it was.
+  if (MyDialog::DoModal(dialog) != MyDialog::kOk || !modelView_) return;
+  // The numbers the model has bound the entry; a number between them that names no direction
+  // the view can select (a gap, or a measured one while only unmeasured ones are offered) is
+  // refused too, and the selection stays as it was.
+  const std::vector<MeshDirection>& dirs = modelView_->Model().dirs;
+  NumberLimits limits{0.0, -1.0, true};
+  if (!dirs.empty()) {
+    const auto [lowest, highest] = std::minmax_element(
+        dirs.begin(), dirs.end(), [](const MeshDirection& a, const MeshDirection& b) { return a.id < b.id; });
+    limits = NumberLimits{static_cast<double>(lowest->id), static_cast<double>(highest->id), true};
+  }
   int direction = 0;
-  if (!TryParseInt(direction, dialog.GetText())) {
+  if (!TakeTypedInt(g_TextsZEP.DirectionNumber, dialog.GetText(), limits, direction)) return;
+  const bool named = std::any_of(dirs.begin(), dirs.end(),
+                                 [direction](const MeshDirection& d) { return d.id == direction; });
+  if (!named || !modelView_->CanSelect(direction)) {
     ShowInvalidValue(g_TextsZEP.DirectionNumber, dialog.GetText());
     return;
   }
-  SelectCurrentPoint(std::max(direction, 0));
+  SelectCurrentPoint(direction);
   ShowPointRecord(-1);
 }
 

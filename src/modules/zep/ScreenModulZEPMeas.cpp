@@ -216,7 +216,7 @@ void ScreenModulZEP::Toggle180() {
 }
 
 void ScreenModulZEP::SaveRecord() {
-  if (!HasUnsavedData() || !modelView_) return;
+  if (!HasUnsavedData() || !CheckSelectedDirection()) return;
   bool negated = false;
   try {
     if (phaseShift_) {

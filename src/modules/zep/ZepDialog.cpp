@@ -56,30 +56,28 @@ void ZepDialog::FillChoices(UINT rowId) {
 }
 
 void ZepDialog::CheckValue(const CString& text, UINT rowId) {
-  bool taken = true;
-  switch (rowId) {
-    case kReferenceRow: {
-      // A negative number names the first direction; a text that is no number names none.
-      int direction = 0;
-      taken = TryParseInt(direction, text);
-      if (taken) settings_.referenceDirection = static_cast<std::uint32_t>(std::max(direction, 0));
-      break;
-    }
-    case kAnimationFrequencyRow: {
-      // An animation needs a frequency above 0.
-      double hertz = 0.0;
-      taken = TryParseScaledDoubleText(hertz, text, GetFrequencyUnitCoef()) && hertz > 0.0;
-      if (taken) settings_.animationFrequency = hertz;
-      break;
-    }
-    case kVibrationScaleRow: taken = TryParseDouble(settings_.vibrationScale, text); break;
-    default: CGraphDialog::CheckValue(text, rowId); return;
-  }
-  if (taken) return;
-  // The stored value stays, and the user is told why nothing changed.
   CString name = GetCurText();
   name.Trim();
-  ShowInvalidValue(name, text);
+  switch (rowId) {
+    case kReferenceRow: {
+      double direction = 0.0;
+      if (TakeTypedNumber(name, text, kReferenceLimits, direction)) {
+        settings_.referenceDirection = static_cast<std::uint32_t>(direction);
+      }
+      return;
+    }
+    case kAnimationFrequencyRow: {
+      // Typed in the shown unit; the limits are told in it too.
+      const double coef = GetFrequencyUnitCoef();
+      double typed = 0.0;
+      if (coef > 0.0 && TakeTypedNumber(name, text, ScaledLimits(kAnimationFrequencyLimits, coef), typed)) {
+        settings_.animationFrequency = typed / coef;
+      }
+      return;
+    }
+    case kVibrationScaleRow: TakeTypedNumber(name, text, kVibrationScaleLimits, settings_.vibrationScale); return;
+    default: CGraphDialog::CheckValue(text, rowId); return;
+  }
 }
 
 bool ZepDialog::UsesTextEditor(UINT rowId) {

@@ -4,6 +4,7 @@
 // reference direction and the animation frequency (frequency response only) and the drawing
 // scale of the deflections. Edits copies; the page takes both back after OK.
 
+#include "controls/entry/TypedNumbers.h"
 #include "dialogs/CGraphDialog.h"
 #include "zep/ZepSettings.h"
 
@@ -12,6 +13,12 @@ namespace zep {
 class ZepDialog : public CGraphDialog {
  public:
   enum Row : UINT { kReferenceRow = 194, kAnimationFrequencyRow = 195, kVibrationScaleRow = 196 };
+  // A direction number as the model file writes it (at most six digits).
+  static constexpr NumberLimits kReferenceLimits{0.0, 999999.0, true};
+  // In hertz; the row shows and takes the configured frequency unit.
+  static constexpr NumberLimits kAnimationFrequencyLimits{0.0, 100000.0, false, true};
+  // The share of the model's size a full deflection is drawn with.
+  static constexpr NumberLimits kVibrationScaleLimits{0.0, 1.0, false};
 
   // The setup goes to the graph rows with the boards' run-time state kept.
   void SetMeasurementSetup(const MeasurementSetup& setup, const ZepSettings& settings, bool keepBoards);

@@ -1,5 +1,6 @@
 #include "modules/zep/ZepProjectManager.h"
 
+#include "controls/dialogs/MessageBoxes.h"
 #include "controls/progress/ProcessorsDlg.h"
 #include "core/fs/AppPaths.h"
 #include "core/fs/DataVolume.h"
@@ -8,6 +9,7 @@
 #include "settings/CatalogueTextHelpers.h"
 #include "settings/texts/TextsMenus.h"
 #include "settings/texts/TextsMessages.h"
+#include "settings/texts/TextsModules.h"
 #include "zep/Exporter.h"
 #include "zep/Importer.h"
 
@@ -65,5 +67,12 @@ int ZepProjectManager::ImportFromDisc() {
   if (disc.empty()) return result;
   const auto job = Files().MakeModelImport(disc);
   RunJob(g_TextsMessages.LoadingFromHwb, job.get());
+  std::vector<CString> lines;
+  for (const std::wstring& path : Files().ModelsNotImported(disc)) {
+    CString line;
+    line.Format(g_TextsZEP.ModelNotImported.GetString(), GetNamePart(path));
+    lines.push_back(line);
+  }
+  if (!lines.empty()) ShowMessageLines(ReplaceKT9WithPX6(g_TextsMessages.LoadingFromHwb), lines);
   return result;
 }

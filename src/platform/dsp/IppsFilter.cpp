@@ -39,6 +39,7 @@ struct FoldedJob {
   int step;
   int outputs;
   int perLane;
+  bool halfBand;  // every other tap zero, see IppsFIRState_64f
   double* samples;
   double* laneOutputs;
   double* dst;
@@ -57,9 +58,16 @@ struct FoldedKernel {
 struct IppsFIRState_64f {
   // Taps reversed, so that output i is the dot product of them with line[i .. i + taps).
   std::vector<double> reversedTaps;
+  // Zero taps at both ends are left out of every sum: the outputs run over reversedTaps[lead .. lead + span)
+  // and the samples from lead on. A short filter padded with zeros keeps the delay of a longer one at its cost.
+  int lead = 0;
+  int span = 0;
   // Taps equal to their reverse (the program's low-pass tables): each output adds the two samples that one tap
   // weights before multiplying, half the products.
   bool symmetric = false;
+  // Symmetric taps whose every other tap is zero, counted from the middle one (a half-band low-pass): only the
+  // others are multiplied.
+  bool halfBand = false;
   // The last taps - 1 inputs (the delay line), followed by room for one chunk of new input.
   std::vector<double> line;
   // Multi-rate states keep every downFactor-th output; phase is the index, counted from the next input, of
@@ -383,7 +391,7 @@ template <typename V>
 // known at compile time (Step > 0), the taps go in rounds of kFoldedRound: within a round every sample vector
 // that the blocks share (tap k + Step of one block weights the sample of tap k of the next) is fetched once,
 // and each partial sum still takes its terms in tap order.
-template <typename V, int Blocks, int Step>
+template <typename V, int Blocks, int Step, bool HalfBand>
 [[gnu::always_inline]] inline void FoldedLaneBlock(const double* h, int taps, const double* samples, int step,
                                                    double* outputs) {
   constexpr int kLanes = sizeof(V) / sizeof(double);
@@ -408,15 +416,16 @@ template <typename V, int Blocks, int Step>
       for (int b = 0; b < Blocks; ++b) {
 #pragma GCC unroll 16
         for (int j = 0; j < kFoldedRound; j += 2) {
-          const double h0 = h[k + j];
-          const double h1 = h[k + j + 1];
-          V f0, b0, f1, b1;
+          V f0, b0;
           LoadShared(f0, fronts + (b * Step + j) * kLanes);
           LoadShared(b0, backs + (b * Step - j) * kLanes);
-          LoadShared(f1, fronts + (b * Step + j + 1) * kLanes);
-          LoadShared(b1, backs + (b * Step - j - 1) * kLanes);
-          AddProduct(even[b], h0, f0 + b0);
-          AddProduct(odd[b], h1, f1 + b1);
+          AddProduct(even[b], h[k + j], f0 + b0);
+          if constexpr (!HalfBand) {
+            V f1, b1;
+            LoadShared(f1, fronts + (b * Step + j + 1) * kLanes);
+            LoadShared(b1, backs + (b * Step - j - 1) * kLanes);
+            AddProduct(odd[b], h[k + j + 1], f1 + b1);
+          }
         }
       }
     }
@@ -425,13 +434,16 @@ template <typename V, int Blocks, int Step>
     const double h0 = h[k];
     const double h1 = h[k + 1];
     for (int b = 0; b < Blocks; ++b) {
-      V f0, b0, f1, b1;
+      V f0, b0;
       LoadLanes(f0, front[b] + k * kLanes);
       LoadLanes(b0, back[b] - k * kLanes);
-      LoadLanes(f1, front[b] + (k + 1) * kLanes);
-      LoadLanes(b1, back[b] - (k + 1) * kLanes);
       AddProduct(even[b], h0, f0 + b0);
-      AddProduct(odd[b], h1, f1 + b1);
+      if constexpr (!HalfBand) {
+        V f1, b1;
+        LoadLanes(f1, front[b] + (k + 1) * kLanes);
+        LoadLanes(b1, back[b] - (k + 1) * kLanes);
+        AddProduct(odd[b], h1, f1 + b1);
+      }
     }
   }
   if (k < half) {
@@ -443,7 +455,9 @@ template <typename V, int Blocks, int Step>
     }
   }
   for (int b = 0; b < Blocks; ++b) {
-    V y = even[b] + odd[b];
+    // A half-band's odd sum is +0 (zero taps times finite samples): the same outputs without it.
+    V y = even[b];
+    if constexpr (!HalfBand) y += odd[b];
     if (taps % 2 != 0) {
       V m;
       LoadLanes(m, front[b] + half * kLanes);
@@ -504,7 +518,7 @@ struct LineFetch {
   int done = 0;
 };
 
-template <typename V, int Blocks, int Step>
+template <typename V, int Blocks, int Step, bool HalfBand>
 [[gnu::always_inline]] inline void FoldedBlocks(const FoldedJob& job) {
   constexpr int kLanes = sizeof(V) / sizeof(double);
   const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(job.step) * kLanes;
@@ -515,11 +529,12 @@ template <typename V, int Blocks, int Step>
   for (; q + Blocks <= job.perLane; q += Blocks) {
     outputs.Pass();
     ahead.Pass();
-    FoldedLaneBlock<V, Blocks, Step>(job.h, job.taps, job.samples + q * stride, job.step,
-                                     job.laneOutputs + q * kLanes);
+    FoldedLaneBlock<V, Blocks, Step, HalfBand>(job.h, job.taps, job.samples + q * stride, job.step,
+                                               job.laneOutputs + q * kLanes);
   }
   for (; q < job.perLane; ++q)
-    FoldedLaneBlock<V, 1, 0>(job.h, job.taps, job.samples + q * stride, job.step, job.laneOutputs + q * kLanes);
+    FoldedLaneBlock<V, 1, 0, HalfBand>(job.h, job.taps, job.samples + q * stride, job.step,
+                                       job.laneOutputs + q * kLanes);
 }
 
 // Blocks outputs of each run per pass over the taps; with Rounds, in rounds for the program's steps.
@@ -527,16 +542,21 @@ template <typename V, int Blocks, bool Rounds>
 [[gnu::always_inline]] inline void FoldedRuns(const FoldedJob& job) {
   LayOutRuns<V>(job);
   KeepHistory(job);
-  if (!Rounds)
-    FoldedBlocks<V, Blocks, 0>(job);
+  // Half-bands decimate by 2 (the steps of a cascade) or filter at one rate.
+  if (job.halfBand && Rounds && job.step == 2)
+    FoldedBlocks<V, Blocks, 2, true>(job);
+  else if (job.halfBand)
+    FoldedBlocks<V, Blocks, 0, true>(job);
+  else if (!Rounds)
+    FoldedBlocks<V, Blocks, 0, false>(job);
   else if (job.step == 1)
-    FoldedBlocks<V, Blocks, 1>(job);
+    FoldedBlocks<V, Blocks, 1, false>(job);
   else if (job.step == 2)
-    FoldedBlocks<V, Blocks, 2>(job);
+    FoldedBlocks<V, Blocks, 2, false>(job);
   else if (job.step == 3)
-    FoldedBlocks<V, Blocks, 3>(job);
+    FoldedBlocks<V, Blocks, 3, false>(job);
   else
-    FoldedBlocks<V, Blocks, 0>(job);
+    FoldedBlocks<V, Blocks, 0, false>(job);
   GatherRuns<V>(job);
 }
 
@@ -737,9 +757,9 @@ int FoldedKept(IppsFIRState_64f& state, FoldedScratch& scratch, const double* in
   FoldedJob job;
   job.ahead = ahead;
   job.aheadCount = aheadCount;
-  job.h = state.reversedTaps.data();
-  job.taps = static_cast<int>(state.reversedTaps.size());
-  job.history = job.taps - 1;
+  job.h = state.reversedTaps.data() + state.lead;
+  job.taps = state.span;
+  job.history = static_cast<int>(state.reversedTaps.size()) - 1;
   job.line = state.line.data();
   job.input = input;
   job.count = count;
@@ -747,9 +767,11 @@ int FoldedKept(IppsFIRState_64f& state, FoldedScratch& scratch, const double* in
     KeepHistory(job);
     return 0;
   }
-  job.x = state.line.data() + first;
-  job.inLine = job.history - first;
-  job.available = job.taps - 1 + count - first;
+  // The windows start lead samples on: the zero taps before them weight nothing.
+  job.x = state.line.data() + first + state.lead;
+  job.inLine = job.history - first - state.lead;
+  job.available = job.history + count - first - state.lead;
+  job.halfBand = state.halfBand;
   job.step = step;
   job.outputs = (count - first + step - 1) / step;
   job.perLane = (job.outputs + state.kernel->lanes - 1) / state.kernel->lanes;
@@ -762,13 +784,12 @@ int FoldedKept(IppsFIRState_64f& state, FoldedScratch& scratch, const double* in
 
 // The outputs of plain taps over the line, the chunk's input copied behind the delay line first.
 int PlainKept(IppsFIRState_64f& state, const double* input, int first, int step, int count, double* dst) {
-  const double* h = state.reversedTaps.data();
-  const int taps = static_cast<int>(state.reversedTaps.size());
-  const int history = taps - 1;
+  const int history = static_cast<int>(state.reversedTaps.size()) - 1;
   double* line = state.line.data();
   // The input is copied before any output of this chunk is written, which makes in-place filtering safe.
   std::copy(input, input + count, line + history);
-  const int kept = PlainOutputs(h, taps, line, first, step, count, dst);
+  const int kept =
+      PlainOutputs(state.reversedTaps.data() + state.lead, state.span, line + state.lead, first, step, count, dst);
   std::copy(line + count, line + count + history, line);
   return kept;
 }
@@ -824,6 +845,37 @@ IppStatus RunIir(const Ipp64f* src, Ipp64f* dst, int len, IppsIIRState_64f* stat
 
 namespace {
 
+// The taps of a state and what follows from them: the zero ends left out, the symmetry, the half-band form and
+// the kernel with its scratch. The line and the phase stay.
+void SetTapsOf(IppsFIRState_64f& state, const Ipp64f* pTaps, int tapsLen) {
+  state.reversedTaps.assign(pTaps, pTaps + tapsLen);
+  std::reverse(state.reversedTaps.begin(), state.reversedTaps.end());
+  state.symmetric = std::equal(pTaps, pTaps + tapsLen, state.reversedTaps.begin());
+  const double* h = state.reversedTaps.data();
+  int lead = 0;
+  while (lead < tapsLen && h[lead] == 0.0) ++lead;
+  int end = tapsLen;
+  while (end > lead && h[end - 1] == 0.0) --end;
+  // All zero: the whole taps, as they are.
+  state.lead = end > lead ? lead : 0;
+  state.span = end > lead ? end - lead : tapsLen;
+  // Zeros at the even distances from the middle tap but the middle itself: with the outer taps nonzero (at an
+  // even distance from the middle), these are the odd positions from the first, which the kernels skip.
+  const int middle = state.span / 2;
+  state.halfBand = state.symmetric && state.span % 2 == 1 && state.span >= 3 && middle % 2 == 1;
+  for (int k = 1; state.halfBand && k < middle; k += 2)
+    if (h[state.lead + k] != 0.0) state.halfBand = false;
+  state.kernel = nullptr;
+  if (state.symmetric) {
+    state.kernel = PickFoldedKernel();
+    const int lanes = state.kernel->lanes;
+    const int perLane = MostPerLane(lanes, state.downFactor);
+    const long long stretch = static_cast<long long>(perLane - 1) * state.downFactor + tapsLen;
+    state.laneSamples = static_cast<std::size_t>(lanes * stretch + 8);
+    state.laneOutputs = static_cast<std::size_t>(lanes * perLane + 8);
+  }
+}
+
 IppStatus InitFir(IppsFIRState_64f** ppState, const Ipp64f* pTaps, int tapsLen, int downFactor, int downPhase,
                   const Ipp64f* pDlyLine) {
   if (!ppState || !pTaps) return ippStsNullPtrErr;
@@ -833,18 +885,8 @@ IppStatus InitFir(IppsFIRState_64f** ppState, const Ipp64f* pTaps, int tapsLen, 
   state->downFactor = downFactor;
   state->phase = downPhase;
   try {
-    state->reversedTaps.assign(pTaps, pTaps + tapsLen);
-    std::reverse(state->reversedTaps.begin(), state->reversedTaps.end());
-    state->symmetric = std::equal(pTaps, pTaps + tapsLen, state->reversedTaps.begin());
+    SetTapsOf(*state, pTaps, tapsLen);
     state->line.assign(static_cast<std::size_t>(tapsLen - 1 + kFirChunk), 0.0);
-    if (state->symmetric) {
-      state->kernel = PickFoldedKernel();
-      const int lanes = state->kernel->lanes;
-      const int perLane = MostPerLane(lanes, downFactor);
-      const long long stretch = static_cast<long long>(perLane - 1) * downFactor + tapsLen;
-      state->laneSamples = static_cast<std::size_t>(lanes * stretch + 8);
-      state->laneOutputs = static_cast<std::size_t>(lanes * perLane + 8);
-    }
   } catch (const std::bad_alloc&) {
     delete state;
     return ippStsMemAllocErr;
@@ -868,6 +910,16 @@ IppStatus ippsFIRMRInitAlloc_64f(IppsFIRState_64f** ppState, const Ipp64f* pTaps
   if (upFactor != 1 || downFactor <= 0) return ippStsSampleFactorErr;
   if (upPhase != 0 || downPhase < 0 || downPhase >= downFactor) return ippStsSamplePhaseErr;
   return InitFir(ppState, pTaps, tapsLen, downFactor, downPhase, pDlyLine);
+}
+
+IppStatus ippsFIRSetTaps_64f(const Ipp64f* pTaps, IppsFIRState_64f* pState) {
+  if (!pTaps || !pState) return ippStsNullPtrErr;
+  try {
+    SetTapsOf(*pState, pTaps, static_cast<int>(pState->reversedTaps.size()));
+  } catch (const std::bad_alloc&) {
+    return ippStsMemAllocErr;
+  }
+  return ippStsNoErr;
 }
 
 int pm::LimitFirVectorWidth(int bits) {

@@ -132,6 +132,10 @@ IppStatus ippsFIRInitAlloc_64f(IppsFIRState_64f** ppState, const Ipp64f* pTaps, 
 IppStatus ippsFIR_64f(const Ipp64f* pSrc, Ipp64f* pDst, int numIters, IppsFIRState_64f* pState);
 IppStatus ippsFIR_64f_I(Ipp64f* pSrcDst, int numIters, IppsFIRState_64f* pState);
 IppStatus ippsFIRFree_64f(IppsFIRState_64f* pState);
+// New taps, as many as the state was set up with, for the outputs from now on; the delay line and the phase
+// stay, so the signal goes on without a break. Zero taps at either end cost nothing (a short filter padded with
+// zeros keeps the delay of a longer one), nor do the zero taps of a half-band low-pass.
+IppStatus ippsFIRSetTaps_64f(const Ipp64f* pTaps, IppsFIRState_64f* pState);
 // Multi-rate FIR: the filter of ippsFIRInitAlloc_64f whose output keeps only samples downPhase,
 // downPhase + downFactor, ... of the full-rate output, computing no other. ippsFIR_64f on such a state reads
 // numIters x downFactor inputs and writes numIters outputs; the delay line and the phase carry across calls.

@@ -1,11 +1,13 @@
 #include "platform/ui/ImageFile.h"
 
+#include <gif_lib.h>
 #include <png.h>
 
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include <jpeglib.h>
@@ -221,6 +223,116 @@ ImageError DecodeJpeg(std::string_view bytes, Surface& out) {
   return ImageError::None;
 }
 
+// ---- GIF ----
+
+// An LZW code holds at most 12 bits and stands for at most 4096 pixels: a picture with
+// more pixels than its bytes could so carry is damaged, however its header reads.
+constexpr std::uint64_t kMaxGifPixelsPerByte = 4096 * 8 / 12 + 1;
+
+struct GifInput {
+  std::string_view bytes;
+  std::size_t at = 0;
+};
+
+int GifRead(GifFileType* gif, GifByteType* buffer, int count) {
+  auto* in = static_cast<GifInput*>(gif->UserData);
+  const std::size_t n = std::min(static_cast<std::size_t>(std::max(count, 0)), in->bytes.size() - in->at);
+  std::memcpy(buffer, in->bytes.data() + in->at, n);
+  in->at += n;
+  return static_cast<int>(n);
+}
+
+struct GifCloser {
+  void operator()(GifFileType* gif) const {
+    int error = 0;
+    DGifCloseFile(gif, &error);
+  }
+};
+using GifFile = std::unique_ptr<GifFileType, GifCloser>;
+
+// The transparent index of the control block of an extension (kept when it is another
+// extension); false when the extension cannot be read.
+bool ReadGifExtension(GifFileType& gif, int& transparent) {
+  int code = 0;
+  GifByteType* block = nullptr;
+  if (DGifGetExtension(&gif, &code, &block) == GIF_ERROR) return false;
+  if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr) {
+    GraphicsControlBlock control;
+    if (DGifExtensionToGCB(block[0], block + 1, &control) == GIF_ERROR) return false;
+    transparent = control.TransparentColor;
+  }
+  while (block != nullptr) {
+    if (DGifGetExtensionNext(&gif, &block) == GIF_ERROR) return false;
+  }
+  return true;
+}
+
+// The frame whose descriptor has just been read, placed on the logical screen (the
+// frame's own extent when the screen has no size); what it leaves uncovered and its
+// transparent index are transparent. An index outside the colour table is damage.
+ImageError GifFrameToSurface(GifFileType& gif, std::size_t fileBytes, int transparent, Surface& out) {
+  const GifImageDesc& frame = gif.Image;
+  const ColorMapObject* colours = frame.ColorMap != nullptr ? frame.ColorMap : gif.SColorMap;
+  if (colours == nullptr || frame.Width <= 0 || frame.Height <= 0 || frame.Left < 0 || frame.Top < 0)
+    return ImageError::Corrupt;
+  const std::uint64_t width = gif.SWidth > 0 ? static_cast<std::uint64_t>(gif.SWidth)
+                                             : static_cast<std::uint64_t>(frame.Left) + frame.Width;
+  const std::uint64_t height = gif.SHeight > 0 ? static_cast<std::uint64_t>(gif.SHeight)
+                                               : static_cast<std::uint64_t>(frame.Top) + frame.Height;
+  if (!SizeAccepted(width, height)) return ImageError::TooLarge;
+  const std::uint64_t most = kMaxGifPixelsPerByte * fileBytes;
+  if (width * height > most || static_cast<std::uint64_t>(frame.Width) * frame.Height > most)
+    return ImageError::Corrupt;
+  if (!out.Create(static_cast<int>(width), static_cast<int>(height), 0)) return ImageError::TooLarge;
+  std::vector<GifPixelType> line(static_cast<std::size_t>(frame.Width));
+  // Interlaced rows come every 8th from row 0, every 8th from 4, every 4th from 2, every 2nd from 1.
+  static constexpr int kInterlacedStart[] = {0, 4, 2, 1};
+  static constexpr int kInterlacedStep[] = {8, 8, 4, 2};
+  const int passes = frame.Interlace ? 4 : 1;
+  for (int pass = 0; pass < passes; ++pass) {
+    const int step = frame.Interlace ? kInterlacedStep[pass] : 1;
+    for (int y = frame.Interlace ? kInterlacedStart[pass] : 0; y < frame.Height; y += step) {
+      if (DGifGetLine(&gif, line.data(), frame.Width) == GIF_ERROR) return ImageError::Corrupt;
+      const std::uint64_t screenY = static_cast<std::uint64_t>(frame.Top) + y;
+      if (screenY >= height) continue;
+      std::uint32_t* row = out.Row(static_cast<int>(screenY));
+      for (int x = 0; x < frame.Width; ++x) {
+        const int index = line[static_cast<std::size_t>(x)];
+        if (index >= colours->ColorCount) return ImageError::Corrupt;
+        const std::uint64_t screenX = static_cast<std::uint64_t>(frame.Left) + x;
+        if (index == transparent || screenX >= width) continue;
+        const GifColorType& c = colours->Colors[index];
+        row[screenX] = OpaqueArgb(RGB(c.Red, c.Green, c.Blue));
+      }
+    }
+  }
+  return ImageError::None;
+}
+
+// The first frame of the file (an animation shows its first frame), with the
+// transparency of the control block before it.
+ImageError DecodeGif(std::string_view bytes, Surface& out) {
+  GifInput input{bytes};
+  int error = 0;
+  const GifFile gif(DGifOpen(&input, GifRead, &error));
+  if (gif == nullptr) return ImageError::Corrupt;
+  int transparent = NO_TRANSPARENT_COLOR;
+  for (;;) {
+    GifRecordType type = UNDEFINED_RECORD_TYPE;
+    if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR) return ImageError::Corrupt;
+    switch (type) {
+      case EXTENSION_RECORD_TYPE:
+        if (!ReadGifExtension(*gif, transparent)) return ImageError::Corrupt;
+        break;
+      case IMAGE_DESC_RECORD_TYPE:
+        if (DGifGetImageDesc(gif.get()) == GIF_ERROR) return ImageError::Corrupt;
+        return GifFrameToSurface(*gif, bytes.size(), transparent, out);
+      default:
+        return ImageError::Corrupt;  // the trailer before any frame, or no record at all
+    }
+  }
+}
+
 bool EncodeJpegRows(const Surface& image, int quality, unsigned char** buffer, unsigned long* size,
                     std::vector<unsigned char>& row) {
   jpeg_compress_struct info;
@@ -371,6 +483,7 @@ ImageError DecodeImage(std::string_view bytes, Surface& out) {
     case ImageFormat::Png: e = DecodePng(bytes, out); break;
     case ImageFormat::Jpeg: e = DecodeJpeg(bytes, out); break;
     case ImageFormat::Bmp: e = DecodeBmp(bytes, out); break;
+    case ImageFormat::Gif: e = DecodeGif(bytes, out); break;
     default: break;
   }
   if (e != ImageError::None) out.Reset();
@@ -400,10 +513,8 @@ ImageError LoadImageFile(const std::wstring& path, Surface& out) {
   ImageError e = ReadImageFileBytes(path, kMaxFileBytes, bytes);
   if (e == ImageError::NotFound) return e;
   if (e == ImageError::None) {
-    const ImageFormat format = DetectImageFormat(bytes);
-    if (format == ImageFormat::Gif || format == ImageFormat::Emf) {
-      PlatformLogSink::Write(L"Picture " + path + (format == ImageFormat::Gif ? L" is a GIF" : L" is a metafile") +
-                             L" picture; it is not decoded and not shown");
+    if (DetectImageFormat(bytes) == ImageFormat::Emf) {
+      PlatformLogSink::Write(L"Picture " + path + L" is a metafile picture; it is not decoded and not shown");
       return ImageError::Unsupported;
     }
     e = DecodeImage(bytes, out);

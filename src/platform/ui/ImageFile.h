@@ -1,8 +1,9 @@
 #pragma once
-// Picture files: PNG (libpng), JPEG (libjpeg) and uncompressed BMP (our own reader and
-// writer, every size and offset checked against the bytes present) into and out of a
-// pm::Surface. Decoded pictures larger than Surface::kMaxSide on a side are refused.
-// GIF and enhanced metafiles are recognised and not decoded (one log line).
+// Picture files: PNG (libpng), JPEG (libjpeg), GIF (giflib; read only, its first frame)
+// and uncompressed BMP (our own reader and writer, every size and offset checked against
+// the bytes present) into and out of a pm::Surface. Decoded pictures larger than
+// Surface::kMaxSide on a side are refused. Enhanced metafiles are recognised and not
+// decoded (one log line).
 
 #include <cstdint>
 #include <string>
@@ -20,7 +21,7 @@ enum class ImageFormat { Unknown, Png, Jpeg, Bmp, Gif, Emf };
 enum class ImageError {
   None,
   NotFound,     // the file cannot be opened
-  Unsupported,  // a format we recognise but do not decode (GIF, EMF) or an unknown one
+  Unsupported,  // a format we recognise but do not decode (EMF) or an unknown one
   Corrupt,      // truncated data, a header that lies about sizes or offsets
   TooLarge,     // a side above Surface::kMaxSide (or no memory for the pixels)
   WriteFailed,  // the file could not be written
@@ -33,8 +34,9 @@ ImageFormat ImageFormatFromName(std::wstring_view path);
 
 // Decodes a picture into the surface (left empty on failure). The header is checked
 // against the bytes before any picture memory is had: a picture larger than its file
-// can hold (PNG rows past deflate's greatest ratio, JPEG blocks without one bit each) is
-// Corrupt, and so is a picture whose data are cut or damaged, libjpeg's warnings
+// can hold (PNG rows past deflate's greatest ratio, JPEG blocks without one bit each, GIF
+// pixels past what 12-bit LZW codes can carry) is Corrupt, and so is a picture whose data
+// are cut or damaged, libjpeg's warnings and a GIF colour index outside its table
 // included. Arithmetic-coded JPEG is Unsupported.
 ImageError DecodeImage(std::string_view bytes, Surface& out);
 // The whole file at a Windows-style or Linux path, read through the platform's file calls:

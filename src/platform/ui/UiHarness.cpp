@@ -65,10 +65,7 @@ int UiHarness::RunUntilIdle() {
       q.PostQuit(static_cast<int>(msg.wParam));
       break;
     }
-    if (!PreTranslateThroughTree(&msg)) {
-      TranslateMessage(&msg);
-      DispatchMessage(&msg);
-    }
+    RouteMessage(&msg);
     if (++count >= kMaxMessagesPerRun) {
       PlatformLogSink::Write(L"UiHarness: the queue did not get idle");
       break;

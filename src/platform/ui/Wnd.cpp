@@ -9,6 +9,7 @@
 
 #include "platform/base/CWinThread.h"
 #include "platform/base/Format.h"
+#include "platform/base/InputWatch.h"
 #include "platform/base/LastError.h"
 #include "platform/base/PlatformLogSink.h"
 #include "platform/base/TextCodec.h"
@@ -368,6 +369,36 @@ void SetMainWindow(CWnd* wnd) { g_mainWnd.store(wnd); }
 void SetScreenSize(int width, int height) {
   g_screenWidth.store(width);
   g_screenHeight.store(height);
+}
+
+namespace {
+
+bool IsUserInput(UINT message) {
+  switch (message) {
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+    case WM_CHAR:
+    case WM_SYSCHAR:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP: return true;
+    default: return false;
+  }
+}
+
+void RouteTaken(MSG* msg) {
+  if (PreTranslateThroughTree(msg)) return;
+  TranslateMessage(msg);
+  DispatchMessage(msg);
+}
+
+}  // namespace
+
+void RouteMessage(MSG* msg) {
+  if (!IsUserInput(msg->message)) return RouteTaken(msg);
+  const InputHandling handling;
+  RouteTaken(msg);
 }
 
 BOOL PreTranslateThroughTree(MSG* msg) {
@@ -1524,10 +1555,7 @@ int CWnd::RunModalLoop(DWORD /*flags*/) {
       loop.result = -1;
       break;
     }
-    if (!pm::PreTranslateThroughTree(&msg)) {
-      TranslateMessage(&msg);
-      DispatchMessage(&msg);
-    }
+    pm::RouteMessage(&msg);
   }
   return loop.result;
 }

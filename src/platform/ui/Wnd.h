@@ -473,4 +473,8 @@ bool IsCloseGreyed(CWnd* wnd);
 // Walks PreTranslateMessage from the message's window up to its top-level window, then the main
 // window's when that is another; TRUE when one consumed the message.
 BOOL PreTranslateThroughTree(MSG* msg);
+// What a message loop does with one message it took: PreTranslateThroughTree, else
+// TranslateMessage and DispatchMessage. A key, character or tap is handled as one
+// handling of input (InputWatch.h).
+void RouteMessage(MSG* msg);
 }  // namespace pm

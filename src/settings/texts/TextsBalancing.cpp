@@ -58,6 +58,10 @@ void TextsBalancer::BindTexts() {
                    L"DeleteRunsAfterTrialRunQuestion",
                    L"Delete runs after trial run?");
   TextSection::Add(SplitCorrectionWeight, L"SplitCorrectionWeight", L"Split correction weight");
+  TextSection::Add(SplitNotEnclosed,
+                   L"SplitNotEnclosed",
+                   L"The two positions do not enclose the correction: a negative mass goes on the opposite side",
+                   L"Shown under the masses of a split weight when one of them is negative");
   TextSection::Add(SetDefaultAngle, L"SetDefaultAngle", L"Set default angle");
   TextSection::Add(ChangeComponents, L"ChangeComponents", L"Change components");
   TextSection::Add(SetDefaultComponents, L"SetDefaultComponents", L"Set default components");

@@ -52,6 +52,7 @@ class TextsBalancer : public TextSection {
   CString DeleteAll;
   CString DeleteRunsAfterTrialRunQuestion;
   CString SplitCorrectionWeight;
+  CString SplitNotEnclosed;
   CString SetDefaultAngle;
   CString ChangeComponents;
   CString SetDefaultComponents;

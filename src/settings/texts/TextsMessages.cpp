@@ -46,6 +46,27 @@ void TextsMessages::BindTexts() {
   TextSection::Add(Convert, L"Convert", L"Old format. Convert?");
   TextSection::Add(InvalidThChannel, L"InvalidThChannel", L"Invalid treshold channel");
   TextSection::Add(CannotOpen, L"CannotOpen", L"Cannot open");
+  TextSection::Add(DamagedBackupLoaded,
+                   L"DamagedBackupLoaded",
+                   L"%s was damaged; its backup was loaded",
+                   L"%s will be replaced by the file's path");
+  TextSection::Add(DamagedKeptAs,
+                   L"DamagedKeptAs",
+                   L"%s is damaged (%s). It was kept as %s; no backup could be loaded.",
+                   L"the file's path, the reason, the path it was kept under");
+  TextSection::Add(BackupOfAnotherRecording,
+                   L"BackupOfAnotherRecording",
+                   L"%s is damaged; its backup belongs to another recording and was not loaded",
+                   L"%s will be replaced by the file's path");
+  TextSection::Add(FileIsEmpty, L"FileIsEmpty", L"the file is empty");
+  TextSection::Add(FileWhereFolderBelongs,
+                   L"FileWhereFolderBelongs",
+                   L"%s is a file where a folder belongs",
+                   L"%s will be replaced by the file's path");
+  TextSection::Add(FolderWhereFileBelongs,
+                   L"FolderWhereFileBelongs",
+                   L"%s is a folder where a file belongs",
+                   L"%s will be replaced by the folder's path");
   TextSection::Add(CannotAddItem, L"CannotAddItem", L"Cannot add item");
   TextSection::Add(CannotCopyItem, L"CannotCopyItem", L"Cannot copy item");
   TextSection::Add(CannotDeleteItem, L"CannotDeleteItem", L"Cannot delete item");
@@ -109,6 +130,9 @@ void TextsMessages::BindTexts() {
   TextSection::Add(Loading, L"Loading", L"Loading...");
   TextSection::Add(Clearing, L"Clearing", L"Clearing...");
   TextSection::Add(Deleting, L"Deleting", L"Deleting...");
+  TextSection::Add(NotDeleted, L"NotDeleted", L"Not deleted: %s");
+  TextSection::Add(NotSaved, L"NotSaved", L"Not saved: %s");
+  TextSection::Add(DeletedInPart, L"DeletedInPart", L"Deleted in part, the rest is kept: %s");
   TextSection::Add(ClearingChecks, L"ClearingChecks", L"Clearing Checks...");
   TextSection::Add(Copying, L"Copying", L"Copying...");
   TextSection::Add(LoadingBitmaps, L"LoadingBitmaps", L"Loading Bitmaps...");

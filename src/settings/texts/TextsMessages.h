@@ -32,6 +32,12 @@ class TextsMessages : public TextSection {
   CString Convert;
   CString InvalidThChannel;
   CString CannotOpen;
+  CString DamagedBackupLoaded;
+  CString DamagedKeptAs;
+  CString BackupOfAnotherRecording;
+  CString FileIsEmpty;
+  CString FileWhereFolderBelongs;
+  CString FolderWhereFileBelongs;
   CString CannotAddItem;
   CString CannotCopyItem;
   CString CannotDeleteItem;
@@ -79,6 +85,9 @@ class TextsMessages : public TextSection {
   CString Loading;
   CString Clearing;
   CString Deleting;
+  CString NotDeleted;
+  CString NotSaved;
+  CString DeletedInPart;
   CString ClearingChecks;
   CString Copying;
   CString LoadingBitmaps;

@@ -352,6 +352,14 @@ void TextsZEP::BindTexts() {
   TextSection::Add(Speed, L"Speed", L"Speed");
   TextSection::Add(ParamChanged, L"ParamChanged", L"Parameters was changed. All measurements will be deleted.");
   TextSection::Add(RefDirNtf, L"RefDirNtf", L"Reference direction selected.\nMeasurement is not possible.");
+  TextSection::Add(NoSuchDirection,
+                   L"NoSuchDirection",
+                   L"The model has no direction %d.\nNothing is measured or stored for it.",
+                   L"%d will be replaced by direction number");
+  TextSection::Add(ModelNotImported,
+                   L"ModelNotImported",
+                   L"%s was not imported: its name cannot be a project's name. It stays on the disc.",
+                   L"%s will be replaced by the model's file name");
   TextSection::Add(DirsHidden, L"DirsHidden", L"Measured directions are hidden.");
   TextSection::Add(DirsBlinking, L"DirsBlinking", L"Unmeasured directions are blinking.");
   TextSection::Add(PhaseShift180, L"PhaseShift180", L"Phase shift 180\u00B0");

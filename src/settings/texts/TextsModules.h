@@ -370,6 +370,8 @@ class TextsZEP : public TextSection {
   CString Speed;
   CString ParamChanged;
   CString RefDirNtf;
+  CString NoSuchDirection;
+  CString ModelNotImported;
   CString DirsHidden;
   CString DirsBlinking;
   CString PhaseShift180;

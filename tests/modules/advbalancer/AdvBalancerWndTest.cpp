@@ -20,6 +20,7 @@
 #include "core/values/GridLayout.h"
 #include "settings/InstrumentGlobals.h"
 #include "settings/SpecSettings.h"
+#include "platform/base/FaultHooks.h"
 
 namespace pm::test {
 namespace {
@@ -125,10 +126,45 @@ TEST_F(AdvBalancerWndTest, AReportThatCannotBeWrittenSaysSoAndGoesNowhereElse) {
   wnd->OnModuleMenuCommand(AdvBalancerWnd::kReportCommand);
   ui.RunUntilIdle();
   EXPECT_EQ(boxes, (std::vector<std::string>{"Balancing Report not saved"}));
-  EXPECT_EQ(text, "Directory not created\n" + blocked.string() + "\nItem exists");
+  EXPECT_EQ(text, "Directory not created\n" + blocked.string() + "\n" + blocked.string() +
+                      " is a file where a folder belongs");
   EXPECT_FALSE(fs::exists(fs::path(AppPaths::Get().BalancerProtocolDir) / "Quarter.txt"));
   EXPECT_EQ(ReadFile(blocked), "x");
   fs::remove(blocked);
+  EXPECT_EQ(ui.ScriptLeft(), 0u);
+
+  // A folder the report may not be written into (read-only): the file and the system's reason.
+  boxes.clear();
+  text.clear();
+  {
+    pm::FaultScope faults;
+    pm::FailCall("CreateFileW", 1, ERROR_ACCESS_DENIED, 5);
+    ui.ScriptCall([&] {
+      if (auto* box = FindOpen<CMsgDlg>()) text = Narrow(box->TextLabel().GetStoredText());
+    });
+    ReadBox(VK_RETURN);  // no picture: the fault stops its file too
+    wnd->OnModuleMenuCommand(AdvBalancerWnd::kReportCommand);
+    ui.RunUntilIdle();
+  }
+  EXPECT_EQ(boxes, (std::vector<std::string>{"Balancing Report not saved"}));
+  EXPECT_EQ(text, "Writing error\n" + (blocked / "Quarter.txt").string() + "\nPermission denied");
+  EXPECT_EQ(ui.ScriptLeft(), 0u);
+
+  // A folder where the report's file belongs: named as such, not as a bare "Permission denied".
+  fs::create_directories(blocked / "Quarter.txt");
+  boxes.clear();
+  text.clear();
+  ui.ScriptCall([&] {
+    if (auto* box = FindOpen<CMsgDlg>()) text = Narrow(box->TextLabel().GetStoredText());
+  });
+  ReadBox(VK_RETURN, "report-folder-in-the-way");
+  wnd->OnModuleMenuCommand(AdvBalancerWnd::kReportCommand);
+  ui.RunUntilIdle();
+  const std::string inTheWay = (blocked / "Quarter.txt").string();
+  EXPECT_EQ(boxes, (std::vector<std::string>{"Balancing Report not saved"}));
+  EXPECT_EQ(text, "Writing error\n" + inTheWay + "\n" + inTheWay + " is a folder where a file belongs");
+  EXPECT_TRUE(fs::is_directory(blocked / "Quarter.txt"));
+  fs::remove_all(blocked);
   EXPECT_EQ(ui.ScriptLeft(), 0u);
 }
 
@@ -305,7 +341,8 @@ TEST_F(AdvBalancerWndTest, TypedValuesAreStoredAndRefusedTextsAreNoValue) {
   };
   const double none = std::nan("");
   const Case cases[] = {{L"", none},   {L"abc", none}, {L"nan", none},     {L"inf", none},
-                        {L"1e999", none}, {L"2.5", 2.5}, {L"  -7", -7.0}, {L"1e300", 1e300}};
+                        {L"1e999", none}, {L"2.5", 2.5}, {L"  -7", -7.0}, {L"1e300", 1e300},
+                        {L"1-5", none},   {L"2.5g", none}, {L"0x10", none}};
   for (const Case& c : cases) {
     const double read = AdvBalancerWnd::ReadTypedNumber(c.text);
     if (std::isnan(c.value)) {
@@ -400,7 +437,8 @@ TEST_F(AdvBalancerWndTest, ATrialMassThatIsNoMassIsRefusedWithAMessage) {
   };
   const Case cases[] = {{L"abc", &grams, false},   {L"1e15", &ounces, false}, {L"1000001", &grams, false},
                         {L"0", &grams, false},     {L"-5", &grams, false},    {L"5", &grams, true},
-                        {L"35000", &ounces, true}, {L"", &grams, true},       {L"  ", &grams, true}};
+                        {L"35000", &ounces, true}, {L"", &grams, true},       {L"  ", &grams, true},
+                        {L"1-5", &grams, false},   {L"5g", &grams, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(Narrow(c.text));
     bool box = false;

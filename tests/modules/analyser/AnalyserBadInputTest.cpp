@@ -187,16 +187,19 @@ TEST_F(AnalyserBadInput, ADamagedScriptIsRefusedWithItsReasonOrOpenedAsFarAsRead
   struct Case {
     const char* name;
     std::string bytes;
-    bool opens;  // the items before the cut are read: the project opens with them
+    bool opens;          // the items before the cut are read: the project opens with them
+    const char* reason;  // of a refusal, when it is known in advance
   };
   const Case cases[] = {
-      {"empty", std::string(), false},
-      {"cut inside its header", whole.substr(0, 10), false},
-      {"cut in half", whole.substr(0, whole.size() / 2), true},
-      {"cut by one byte", whole.substr(0, whole.size() - 1), true},
-      {"garbage", garbage, false},
-      {"scrambled after the header", scrambled, false},
+      {"empty", std::string(), false, "the file is empty"},
+      {"cut inside its header", whole.substr(0, 10), false, nullptr},
+      {"cut in half", whole.substr(0, whole.size() / 2), true, nullptr},
+      {"cut by one byte", whole.substr(0, whole.size() - 1), true, nullptr},
+      // Damaged, not of another version.
+      {"garbage", garbage, false, "Corrupted Data"},
+      {"scrambled after the header", scrambled, false, nullptr},
   };
+  const std::string scriptPath = (project / kScriptFileName).string();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     boxes.clear();
@@ -206,6 +209,7 @@ TEST_F(AnalyserBadInput, ADamagedScriptIsRefusedWithItsReasonOrOpenedAsFarAsRead
     const auto before = Snapshot(project);
     Enter(1);
     ASSERT_EQ(ListId(), ScreenModulAnalyser::kProjectList);
+    if (std::string(c.name) == "empty") ui.ScriptCall([this] { Shot("script-empty-set-aside"); });
     if (!c.opens) Answer(VK_RETURN);
     Page().GetListWindow()->SelectByText(L"Set01");
     Page().OnKey(VK_RETURN, 0);
@@ -216,7 +220,15 @@ TEST_F(AnalyserBadInput, ADamagedScriptIsRefusedWithItsReasonOrOpenedAsFarAsRead
       EXPECT_NE(Page().GetGraphWindow(), nullptr);
     } else {
       ASSERT_EQ(Captions(), Texts{"Cannot open (Set01)"});
-      EXPECT_FALSE(boxes[0].text.empty());  // the reason is given
+      // The reason is given; where it is known, with where the damaged file was kept (the box
+      // breaks its long line where it must).
+      std::string text = boxes[0].text;
+      EXPECT_FALSE(text.empty());
+      std::replace(text.begin(), text.end(), '\n', ' ');
+      if (c.reason != nullptr) {
+        EXPECT_EQ(text, scriptPath + " is damaged (" + c.reason + "). It was kept as " + scriptPath +
+                            ".damaged; no backup could be loaded.");
+      }
       EXPECT_EQ(ListId(), ScreenModulAnalyser::kProjectList);
       EXPECT_EQ(Current(), "Set01");  // the list stays, the row with it
     }
@@ -235,6 +247,32 @@ TEST_F(AnalyserBadInput, ADamagedScriptIsRefusedWithItsReasonOrOpenedAsFarAsRead
       EXPECT_TRUE(it != after.end() && it->second == bytes) << file;
     }
   }
+}
+
+// A damaged "script" whose backup loads: the project opens from the backup, and the user is
+// told that it did.
+TEST_F(AnalyserBadInput, ADamagedScriptLoadedFromItsBackupIsTold) {
+  const std::wstring folder = AppPaths::Get().AnalyserDir;
+  const fs::path project = fs::path(folder) / "Set01";
+  const std::string scriptName = Narrow(CString(kScriptFileName));
+  const std::string whole = Snapshot(project)[scriptName];
+  std::ofstream(project / (scriptName + ".backup"), std::ios::binary | std::ios::trunc) << whole;
+  std::ofstream(project / kScriptFileName, std::ios::binary | std::ios::trunc) << "";
+  boxes.clear();
+  Enter(1);
+  ASSERT_EQ(ListId(), ScreenModulAnalyser::kProjectList);
+  ui.ScriptCall([this] { Shot("script-from-backup"); });
+  Answer(VK_RETURN);
+  Page().GetListWindow()->SelectByText(L"Set01");
+  Page().OnKey(VK_RETURN, 0);
+  ui.RunUntilIdle();
+  EXPECT_TRUE(Page().HasProject());
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, "Loading backup");
+  EXPECT_EQ(boxes[0].text, (project / kScriptFileName).string() + " was damaged; its backup was loaded");
+  EXPECT_EQ(Snapshot(project)[scriptName], whole);
+  EXPECT_EQ(Snapshot(project)[scriptName + ".damaged"], "");
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 
 // ---- Starts that come to nothing

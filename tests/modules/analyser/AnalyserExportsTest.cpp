@@ -320,6 +320,8 @@ TEST_F(AnalyserExports, AllRecordsOfAUffExportNeedStoredRecordsAndABaseName) {
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 
+// The whole text is the full scale: "50x" is not 50. A negative one counts as its absolute
+// value.
 TEST_F(AnalyserExports, TheWavFullScaleMustBeAFiniteNumberAboveZero) {
   peak_ = 0.0;  // a silent signal proposes 0, which cannot be taken
   OpenSet();
@@ -329,20 +331,31 @@ TEST_F(AnalyserExports, TheWavFullScaleMustBeAFiniteNumberAboveZero) {
     if (auto* entry = FindOpen<CTextEditDlg>()) entry->Edit().GetSel(caretStart, caretEnd);
   });
   ScriptPrompt(proposed);  // the file name
-  for (const wchar_t* refused : {L"0", L"abc", L"inf", L"nan", L"1e999"}) {
-    ScriptPrompt(proposed, refused);
+  const std::string name = "Error / Enter the wav full scale value: ";
+  const struct {
+    const wchar_t* text;
+    std::string told;
+  } refused[] = {{L"0", name + "must be greater than 0"},
+                 {L"abc", name + "invalid value"},
+                 {L"inf", name + "invalid value"},
+                 {L"nan", name + "invalid value"},
+                 {L"50x", name + "invalid value"},
+                 {L"1-5", name + "invalid value"},
+                 {L"1e999", name + "must be less or equal to 1000000000"}};
+  for (const auto& r : refused) {
+    ScriptPrompt(proposed, r.text);
     ScriptBox(seen);
   }
   ScriptPrompt(proposed, L"-2.5");
   ScriptSavingEnd();
   Tools(8);
-  ASSERT_EQ(proposed.size(), 7u);
+  ASSERT_EQ(proposed.size(), 2u + std::size(refused));
   EXPECT_EQ(proposed[0], std::string("spectrum_1_") + kShownStamp + ".wav");
   EXPECT_EQ(proposed[1], "0");
   EXPECT_EQ(caretStart, static_cast<int>(proposed[0].rfind('.')));
   EXPECT_EQ(caretEnd, caretStart);
-  ASSERT_EQ(seen.size(), 5u);
-  for (const std::string& box : seen) EXPECT_EQ(box, "Error / Enter the wav full scale value: invalid value");
+  ASSERT_EQ(seen.size(), std::size(refused));
+  for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], refused[i].told);
   ASSERT_EQ(handed_.size(), 1u);
   EXPECT_EQ(handed_[0].fullScale, 2.5);
   EXPECT_EQ(handed_[0].entries[0].second, Disc("wav", proposed[0]));

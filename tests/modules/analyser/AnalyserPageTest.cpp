@@ -126,7 +126,7 @@ TEST_F(AnalyserPage, MeasuresASetLiveAndSavesIt) {
   EXPECT_EQ(KeyText(9), "MENU");
 
   // Enter starts: the temperature is asked first.
-  for (wchar_t c : std::wstring(L"12.5 \u00B0C")) ui.ScriptChar(c);
+  for (wchar_t c : std::wstring(L"12.5")) ui.ScriptChar(c);
   ui.ScriptKey(VK_RETURN);
   EXPECT_TRUE(Page().HandleKey(VK_RETURN, 0));
   ASSERT_TRUE(Page().IsMeasuring());

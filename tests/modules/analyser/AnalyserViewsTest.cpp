@@ -10,6 +10,9 @@
 #include <chrono>
 #include <vector>
 
+#include "platform/base/TextCodec.h"
+#include "controls/entry/TypedNumbers.h"
+#include "controls/entry/CTextEditDlg.h"
 #include "AnalyserPageScene.h"
 #include "StoredRecords.h"
 #include "modules/analyser/AnalyserMenus.h"
@@ -836,6 +839,25 @@ TEST_F(AnalyserViews, EnterSpeedStoresTheTypedSpeedAndCancelKeepsIt) {
   ui.ScriptKey(VK_ESCAPE);
   Page().OnModuleMenu(0, kCmdEnterSpeed, text);
   EXPECT_NEAR(Page().GetCore().GetEnteredSpeed(), typed / GetSpeedUnitCoef(), 1e-9);
+  // A negative speed or one with more after the number is refused with the limit it broke,
+  // not taken as its absolute value; Cancel then keeps the speed set before.
+  std::vector<std::string> told;
+  for (const wchar_t* refused : {L"-1500", L"1500rpm"}) {
+    ui.ScriptCall([this] {
+      if (auto* entry = FindOpen<CTextEditDlg>()) entry->Edit().SetWindowText(L"");
+    });
+    for (const wchar_t* c = refused; *c; ++c) ui.ScriptChar(*c);
+    ui.ScriptKey(VK_RETURN);
+    ui.ScriptCall([this, &told] {
+      if (auto* box = FindOpen<CMsgDlg>()) told.push_back(pm::WideToUtf8(box->TextLabel().GetStoredText().str()));
+    });
+    ui.ScriptKey(VK_RETURN);
+  }
+  ui.ScriptKey(VK_ESCAPE);
+  Page().OnModuleMenu(0, kCmdEnterSpeed, text);
+  EXPECT_EQ(told, (std::vector<std::string>{
+                      "Speed: must be greater or equal to " + pm::WideToUtf8(FormatNumberLimit(0.01 * GetSpeedUnitCoef()).str()),
+                      "Speed: invalid value"}));
   Page().OnModuleMenu(0, kCmdCancelSpeed, text);
   EXPECT_EQ(Page().GetCore().GetEnteredSpeed(), 0.0);
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);

@@ -27,13 +27,14 @@
 
 namespace {
 
-TEST(ManualValue, ReadsTheLeadingFiniteNumber) {
+TEST(ManualValue, ReadsTheWholeTextAsOneFiniteNumber) {
   struct Case {
     const wchar_t* text;
     bool read;
     double value;
   } cases[] = {
-      {L"12.5", true, 12.5},     {L"12.5 \u00B0C", true, 12.5}, {L"  -3e2x", true, -300.0},
+      {L"12.5", true, 12.5},     {L"12.5 \u00B0C", false, 0.0}, {L"  -3e2x", false, 0.0},
+      {L"  -3e2 ", true, -300.0}, {L"1-5", false, 0.0},
       {L"abc", false, 0.0},      {L"", false, 0.0},             {L"nan", false, 0.0},
       {L"inf", false, 0.0},      {L"-infinity", false, 0.0},    {L"1e999", false, 0.0},
       {L"\u00B0C 12", false, 0.0},
@@ -82,7 +83,7 @@ class ManualValueDialog : public pm::test::DialogScene {
 
 TEST_F(ManualValueDialog, StoresTheTypedValueAsANewRecord) {
   ui.ScriptCall([this] { Screenshot("manual-entry"); });
-  Type(L"12.5 \u00B0C");
+  Type(L"12.5");
   ASSERT_TRUE(EnterManualValue(L"Temp", *buffer_));
   EXPECT_DOUBLE_EQ(Value(), 12.5);
   EXPECT_TRUE(buffer_->HasData());

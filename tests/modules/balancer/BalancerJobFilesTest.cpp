@@ -140,12 +140,13 @@ TEST(BalancerTypedValues, AnAngleMustBeAFiniteNumberAndAComponentOneOfThePositio
     const wchar_t* text;
     bool taken;
     double angle;
-  } angles[] = {{L"", false, 0},         {L"abc", false, 0}, {L"nan", false, 0},    {L"inf", false, 0},
+  } angles[] = {{L"", false, 0},         {L"abc", false, 0},  {L"nan", false, 0},    {L"inf", false, 0},
                 {L"1e999", false, 0},    {L"-inf", false, 0}, {L"12.5", true, 12.5}, {L"-30", true, -30},
-                {L"0", true, 0},         {L"359.9", true, 359.9}};
+                {L"0", true, 0},         {L"359.9", true, 359.9}, {L"361", false, 0}, {L"30deg", false, 0}};
   for (const auto& c : angles) {
     double angle = 7;
-    EXPECT_EQ(ReadTypedAngle(CString(c.text), angle), c.taken) << CString(c.text).str().size();
+    EXPECT_EQ(JudgeTypedNumber(CString(c.text), kSplitAngleLimits, angle) == TypedNumberVerdict::kTaken, c.taken)
+        << CString(c.text).str().size();
     EXPECT_DOUBLE_EQ(angle, c.taken ? c.angle : 7.0);
   }
   const struct {
@@ -154,10 +155,12 @@ TEST(BalancerTypedValues, AnAngleMustBeAFiniteNumberAndAComponentOneOfThePositio
     bool taken;
   } components[] = {{L"0", 12, false},  {L"99", 12, false}, {L"1", 12, true},   {L"12", 12, true},
                     {L"13", 12, false}, {L"abc", 12, false}, {L"", 12, false},  {L"-1", 12, false},
-                    {L"1e999", 12, true /* reads 1 */},      {L"61", 61, true}};
+                    {L"1e999", 12, false}, {L"2.5", 12, false}, {L"1-5", 12, false}, {L"61", 61, true}};
   for (const auto& c : components) {
-    int component = -5;
-    EXPECT_EQ(ReadTypedComponent(CString(c.text), c.count, component), c.taken) << CString(c.text).str().size();
+    double component = -5;
+    EXPECT_EQ(JudgeTypedNumber(CString(c.text), ComponentLimits(c.count), component) == TypedNumberVerdict::kTaken,
+              c.taken)
+        << CString(c.text).str().size();
     if (!c.taken) {
       EXPECT_EQ(component, -5);
     }

@@ -35,6 +35,7 @@
 #include "controls/lists/MySelectDlg.h"
 #include "controls/osk/MyOsk2.h"
 #include "controls/progress/GuiLongProcessDlg.h"
+#include "core/MainLogCapture.h"
 #include "core/fs/AppPaths.h"
 #include "core/values/ValueFunctions.h"
 #include "engine/MeasEngine.h"
@@ -51,6 +52,7 @@
 #include "settings/texts/TextsCommon.h"
 #include "shell/ScreenScene.h"
 #include "texts/SensorTexts.h"
+#include "platform/base/FaultHooks.h"
 
 namespace {
 
@@ -505,6 +507,62 @@ TEST_F(BalancerPage, ARenameKilledAtAnyStepEndsUnderOneNameAtTheNextStart) {
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 
+// A folder of the user's on the volume under the name a job's copy sets an old copy aside
+// under ("J2.err", a picture in it) is no old copy of the job: it stays where it is, and
+// every export copies the job, the later ones over the earlier copy.
+TEST_F(BalancerPage, AUsersFolderUnderACopysSetAsideNameStaysAndEveryExportCopiesTheJob) {
+  const fs::path volume = Disc() / "KT9balancer";
+  fs::create_directories(volume / "J2.err");
+  pm::test::WriteFileBytes((volume / "J2.err" / "photo.jpg").string(), "a picture");
+  MakeJob(L"J2");
+  const std::string job = pm::test::ReadFileBytes((Jobs() / "J2").string());
+  Enter();
+  ASSERT_EQ(Rows(), (std::vector<std::string>{"J2"}));
+  for (const std::string& content : {job, job + "changed"}) {
+    pm::test::WriteFileBytes((Jobs() / "J2").string(), content);
+    List()->GetCell(0)->checkMark = 1;
+    LetJobEnd();
+    Command(ScreenModulBalancer::kExport);
+    ASSERT_TRUE(fs::is_regular_file(volume / "J2"));
+    EXPECT_TRUE(pm::test::ReadFileBytes((volume / "J2").string()) == content);
+    EXPECT_EQ(pm::test::ReadFileBytes((volume / "J2.err" / "photo.jpg").string()), "a picture");
+  }
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+// The page's start imports from the volume only what its list shows as a job: a job's
+// companion there ("J2.backup") never replaces the job's own backup, and a name the list
+// cannot show or would refuse ("J4.tmp", "J3.") is not taken. What is skipped stays on
+// the volume with its announcement, and the log tells each.
+TEST_F(BalancerPage, TheImportOnEntryTakesOnlyNamesOfJobs) {
+  MakeJob(L"J2");
+  const std::string job = pm::test::ReadFileBytes((Jobs() / "J2").string());
+  pm::test::WriteFileBytes((Jobs() / "J2.backup").string(), "the job's own backup");
+  const fs::path volume = Disc() / "KT9balancer";
+  fs::create_directories(volume);
+  const std::vector<std::string> skipped{"J2.backup", "J3.", "J4.tmp"};
+  for (const std::string& name : skipped) pm::test::WriteFileBytes((volume / name).string(), "from the volume");
+  pm::test::WriteFileBytes((volume / "J5").string(), job);
+  for (const std::string& name : {"J2.backup", "J3.", "J4.tmp", "J5"})
+    pm::test::WriteFileBytes((volume / (name + std::string(".import"))).string(), "");
+  pm::test::MainLogCapture log;
+  LetJobEnd();
+  Enter();
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"J2", "J5"}));
+  EXPECT_EQ(pm::test::ReadFileBytes((Jobs() / "J2.backup").string()), "the job's own backup");
+  EXPECT_TRUE(pm::test::ReadFileBytes((Jobs() / "J5").string()) == job);
+  EXPECT_FALSE(fs::exists(volume / "J5.import"));
+  for (const std::string& name : {"J3.", "J4.tmp"}) EXPECT_FALSE(fs::exists(Jobs() / name)) << name;
+  std::size_t logged = 0;
+  for (const std::string& line : log.Lines()) logged += line.rfind("import skipped", 0) == 0 ? 1 : 0;
+  EXPECT_EQ(logged, skipped.size());
+  for (const std::string& name : skipped) {
+    EXPECT_EQ(pm::test::ReadFileBytes((volume / name).string()), "from the volume") << name;
+    EXPECT_TRUE(fs::exists(volume / (name + ".import"))) << name;
+  }
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
 TEST_F(BalancerPage, ADamagedJobIsToldAndNotOpened) {
   std::ofstream(Jobs() / "Broken") << "this is no balancing job";
   Enter();
@@ -780,7 +838,7 @@ TEST_F(BalancerPage, TheMeasurementsStatusIsToldWhileMeasuring) {
 
 // In its trial run a plane shows the trial mass the rotor data suggest: eight times the
 // permissible unbalance U = 9549 G m / n (g mm, G in mm/s, m in kg, n in rpm) over the
-// plane's radius. Without rotor data the row stays away.
+// plane's radius. Without rotor data the row stays, with "-" for its mass.
 TEST_F(BalancerPage, TheTrialRunRecommendsATrialMassFromTheRotorData) {
   struct Case {
     const wchar_t* name;
@@ -805,10 +863,11 @@ TEST_F(BalancerPage, TheTrialRunRecommendsATrialMassFromTheRotorData) {
     Page().RefreshRun();
     ui.RunUntilIdle();
     BalancerMeasWnd& window = *Page().GetMeasWnd();
+    ASSERT_TRUE(window.IsTrialRowShown(BalancerMeasWnd::kTrialRecommended));
     if (c.rotorKg == 0) {
-      EXPECT_FALSE(window.IsTrialRowShown(BalancerMeasWnd::kTrialRecommended));
+      EXPECT_EQ(TrialText(BalancerMeasWnd::kTrialRecommended), "-");
+      Shot("trial-run-no-rotor-data");
     } else {
-      ASSERT_TRUE(window.IsTrialRowShown(BalancerMeasWnd::kTrialRecommended));
       const double grams = 8.0 * (9549.0 * c.grade * c.rotorKg / 1500.0) / c.radiusMm;
       EXPECT_NEAR(std::stod(TrialText(BalancerMeasWnd::kTrialRecommended)), grams, grams * 0.01);
       Shot("trial-run-recommended");
@@ -1198,11 +1257,27 @@ TEST_F(BalancerPage, TheReportIsWrittenToTheVolumeOrSaysItIsNot) {
   ui.ScriptCall([this] { Shot("report-not-saved"); });
   Confirm();
   Command(ScreenModulBalancer::kReport);
-  EXPECT_EQ(seen, (std::vector<std::string>{"box Balancing Report not saved|Directory not created\n" +
-                                            (Disc() / "KT9balancer_protocol").string() + "\nItem exists"}));
+  const std::string blocked = (Disc() / "KT9balancer_protocol").string();
+  EXPECT_EQ(seen, (std::vector<std::string>{"box Balancing Report not saved|Directory not created\n" + blocked + "\n" +
+                                            blocked + " is a file where a folder belongs"}));
   EXPECT_EQ(Page().GetCore().GetProject().RunCount(), runs);
   EXPECT_TRUE(Page().GetCore().GetProject().IsRunComplete(1));
   fs::remove(Disc() / "KT9balancer_protocol");
+
+  // A folder the report may not be written into (read-only): the box names the file and the
+  // system's reason, not a bare "Writing error".
+  seen.clear();
+  {
+    pm::FaultScope faults;
+    pm::FailCall("CreateFileW", 1, ERROR_ACCESS_DENIED, 5);
+    Confirm();
+    Command(ScreenModulBalancer::kReport);
+  }
+  ASSERT_EQ(seen.size(), 1u);
+  const std::string head = "box Balancing Report not saved|Writing error\n" + blocked + "/";
+  EXPECT_EQ(seen[0].rfind(head, 0), 0u) << seen[0];
+  EXPECT_EQ(seen[0].substr(seen[0].size() - std::string(".rtf\nPermission denied").size()), ".rtf\nPermission denied")
+      << seen[0];
   Leave();
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
@@ -1447,11 +1522,27 @@ TEST_F(BalancerPage, TheResultViewShowsSplitWeightsFixedPositionsAndTwoPlanes) {
   // The trial run's result: the first correction, and the trial weight comes off.
   EXPECT_EQ(Utf8(wnd.GetPanel(0).GetCorrectionTitle()), "Correction Weight 1");
   EXPECT_EQ(Utf8(wnd.GetPanel(0).GetTrialWeightState()), "Trial weight removed");
+  EXPECT_EQ(Utf8(wnd.GetPanel(0).GetSplitNote()), "");
+  EXPECT_FALSE(wnd.GetPanel(0).IsValueMarked(BalancerPlanePanel::kMass2));
   Shot("result-split-angles");
   ASSERT_TRUE(wnd.StepBack());
   EXPECT_EQ(wnd.GetMode(), 0);
   EXPECT_EQ(Utf8(wnd.GetPanel(0).GetCorrectionTitle()), "");
   EXPECT_EQ(Utf8(wnd.GetPanel(0).GetTrialWeightState()), "");
+  // Onto 90 and 180 degrees, which do not enclose +45: the second mass comes out negative, is
+  // marked and the note under the rows says why.
+  for (const wchar_t* text : {L"90", L"180"}) Type(text);
+  Command(ScreenModulBalancer::kSplitAngles);
+  ASSERT_TRUE(wnd.StepForward());
+  ASSERT_EQ(wnd.GetMode(), 1);
+  EXPECT_EQ(ShownRows(0), (std::vector<std::string>{"Mass 1: 2.500 [g]", "Angle 1: +90.0" + sense,
+                                                    "Mass 2: -2.500 [g]", "Angle 2: +180.0" + sense}));
+  EXPECT_EQ(Utf8(wnd.GetPanel(0).GetSplitNote()),
+            "The two positions do not enclose the correction: a negative mass goes on the opposite side");
+  EXPECT_FALSE(wnd.GetPanel(0).IsValueMarked(BalancerPlanePanel::kMass));
+  EXPECT_TRUE(wnd.GetPanel(0).IsValueMarked(BalancerPlanePanel::kMass2));
+  Shot("result-split-not-enclosing");
+  ASSERT_TRUE(wnd.StepBack());
   Leave();
 
   // 12 fixed positions: the weight at +45 lies between positions 2 and 3 (30 degrees apart).
@@ -1494,6 +1585,8 @@ TEST_F(BalancerPage, TheResultViewShowsSplitWeightsFixedPositionsAndTwoPlanes) {
     EXPECT_EQ(Utf8(panel.GetRow(BalancerPlanePanel::kDfa).GetLabelText(true)), "DFA2" + sensor);
     EXPECT_EQ(Utf8(panel.GetRow(BalancerPlanePanel::kDfp).GetLabelText(true)), "DFP2" + sensor);
     EXPECT_NE(RowText(plane, BalancerPlanePanel::kDfa), "-");
+    // The run view's columns are the measuring points, the result view's the planes.
+    EXPECT_EQ(Utf8(panel.GetTitle()), plane == 0 ? "Point A" : "Point B");
   }
   Page().UpdateHeader();
   Shot("trial-run-two-planes");
@@ -1508,6 +1601,7 @@ TEST_F(BalancerPage, TheResultViewShowsSplitWeightsFixedPositionsAndTwoPlanes) {
     EXPECT_EQ(Utf8(Page().GetMeasWnd()->GetPanel(plane).GetCorrectionTitle()), "Correction Weight 1");
     EXPECT_EQ(Utf8(Page().GetMeasWnd()->GetPanel(plane).GetTrialWeightState()),
               plane == 0 ? "Trial weight removed" : "Trial weight kept");
+    EXPECT_EQ(Utf8(Page().GetMeasWnd()->GetPanel(plane).GetTitle()), plane == 0 ? "Plane 1" : "Plane 2");
   }
   // The diagrams stand side by side, each inside its own column.
   const RECT left = Page().GetMeasWnd()->GetPanel(0).GetGraphRect();
@@ -1516,6 +1610,36 @@ TEST_F(BalancerPage, TheResultViewShowsSplitWeightsFixedPositionsAndTwoPlanes) {
   Shot("result-two-planes");
   Leave();
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+// A weight split onto two positions lies between them when both masses take the side of the
+// correction: 5 g at 180 split onto 6 and 150 gives -4.253 g at 6, a mass on the opposite side.
+TEST(BalancerSplit, APositionPairThatDoesNotEncloseTheCorrectionIsTold) {
+  struct Case {
+    const char* name;
+    double mass, angle, a1, a2;
+    bool encloses;
+  } cases[] = {
+      {"both sides of 180", 5, 180, 170, 190, true},
+      {"6 and 150 miss 180", 5, 180, 6, 150, false},
+      {"order of the pair does not matter", 5, 180, 150, 6, false},
+      {"one position on the correction", 5, 90, 90, 0, true},
+      {"removal: both halves negative", -5, 0, -10, 10, true},
+      {"removal outside its pair", -5, 0, 20, 40, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BalancerSplitCorrection split;
+    split.kind = BalancerSplitCorrection::Angles;
+    split.mass = c.mass;
+    split.angle = c.angle;
+    ASSERT_TRUE(SplitWeight(c.angle, c.mass, c.a1, c.a2, split.mass1, split.mass2));
+    EXPECT_EQ(BalancerPlanePanel::SplitEnclosesCorrection(split), c.encloses) << split.mass1 << " " << split.mass2;
+  }
+  BalancerSplitCorrection one;
+  one.mass = 5;
+  one.angle = 180;
+  EXPECT_TRUE(BalancerPlanePanel::SplitEnclosesCorrection(one));
 }
 
 // A run value the run record marks as doubtful (here the trial run's speed away from the nominal speed that run 0
@@ -1911,18 +2035,51 @@ TEST_F(BalancerPage, ATrialWeightOnFixedPositionsIsShownAsItsPosition) {
   ASSERT_EQ(Page().GetCore().GetCurrentRun(), 1);
   seen.clear();
   Confirm();  // the trial run holds values: "Delete next runs?"
+  // "1-5" is no mass and 2.5 no position: each is refused and asked again.
+  Type(L"1-5");
+  Confirm();
   Type(L"4");
+  Type(L"2.5");
+  Confirm();
   Type(L"12");
   Page().OnGraphKey4();
   ui.RunUntilIdle();
-  ASSERT_GE(seen.size(), 3u);
+  ASSERT_GE(seen.size(), 7u);
   EXPECT_EQ(seen[0].rfind("box ", 0), 0u) << seen[0];
+  for (int refusal : {2, 5}) {
+    EXPECT_EQ(seen[refusal].rfind("box Error|", 0), 0u) << seen[refusal];
+    EXPECT_NE(seen[refusal].find(": invalid value"), std::string::npos) << seen[refusal];
+  }
   double mass = 0, angle = 0;
   ASSERT_TRUE(Page().GetCore().GetInitialWeight(0, mass, angle));
   EXPECT_DOUBLE_EQ(mass, 4.0);
   EXPECT_NEAR(angle, -30.0, 1e-9);
   EXPECT_EQ(TrialText(BalancerMeasWnd::kTrialAngle), "12");
   Shot("trial-run-fixed-position");
+  Leave();
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+// A changed component beyond the plane's positions is refused with the count of positions,
+// and the run keeps its positions.
+TEST_F(BalancerPage, AChangedComponentBeyondThePositionsIsRefusedWithTheirCount) {
+  ASSERT_NO_FATAL_FAILURE(OpenFixedPositionsJob(L"Change", 12));
+  ASSERT_TRUE(Page().GetMeasWnd()->StepForward());
+  ASSERT_TRUE(Page().GetMeasWnd()->StepForward());
+  ASSERT_EQ(Page().GetMeasWnd()->GetMode(), 1);
+  seen.clear();
+  Type(L"13");
+  Confirm();
+  Type(L"0");
+  Confirm();
+  ReadOpen();
+  ui.ScriptKey(VK_ESCAPE);
+  Command(ScreenModulBalancer::kComponents);
+  ASSERT_EQ(seen.size(), 5u);
+  EXPECT_EQ(seen[0], "entry Enter first component (1 - 12)|");
+  EXPECT_EQ(seen[1], "box Error|Enter first component: must be less or equal to 12");
+  EXPECT_EQ(seen[3], "box Error|Enter first component: must be greater or equal to 1");
+  EXPECT_FALSE(Page().GetCore().GetProject().RunRecordPositionsDiffer(Page().GetCore().GetCurrentRun(), 0));
   Leave();
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
@@ -2025,6 +2182,31 @@ TEST_F(BalancerPage, EscapeInTheTrialWeightKeepsTheRunAndTheJob) {
   ASSERT_EQ(stored.Open(Jobs().wstring(), L"Keep"), m7100::NoError);
   EXPECT_TRUE(stored.RunHasAnyData(1));
   EXPECT_EQ(stored.RunCount(), runs);
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+  EXPECT_EQ(ui.ScriptLeft(), 0u);
+}
+
+// A trial mass outside its bounds is refused in an "Error" box that names the bound, as a text
+// that is no number is, and asked again; the mass that passes is the trial weight.
+TEST_F(BalancerPage, ATrialMassOutsideItsBoundsIsRefusedInAnErrorBox) {
+  ASSERT_NO_FATAL_FAILURE(OpenNewJob(L"Bounds"));
+  ASSERT_TRUE(Page().GetCore().StoreRunVector(0, FILETIME{}, 1, 10, 0, 1500));
+  Key(VK_DOWN);
+  ASSERT_EQ(Page().GetCore().GetCurrentRun(), 1);
+  seen.clear();
+  for (const wchar_t* text : {L"0", L"x", L"-2", L"4"}) {
+    Type(text);
+    if (text[0] != L'4') Confirm();
+  }
+  Type(L"30");  // the angle
+  Key(VK_F3);  // "Enter Trial Weight"
+  ASSERT_EQ(seen.size(), 8u);
+  for (std::size_t refusal : {1u, 3u, 5u}) {
+    EXPECT_EQ(seen[refusal].rfind("box Error|", 0), 0u) << seen[refusal];
+    EXPECT_NE(seen[refusal].find(refusal == 3 ? ": invalid value" : ": must be greater than 0"), std::string::npos)
+        << seen[refusal];
+  }
+  EXPECT_EQ(TrialText(BalancerMeasWnd::kTrialMass), "4.000");
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
   EXPECT_EQ(ui.ScriptLeft(), 0u);
 }

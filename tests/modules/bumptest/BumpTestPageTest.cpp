@@ -25,6 +25,9 @@
 #include "controls/dialogs/ModalGuards.h"
 #include "controls/draw/WindowHelpers.h"
 #include "controls/keys/UsbManager.h"
+#include "controls/layout/AppearanceSetup.h"
+#include "controls/progress/MeasProgressUi.h"
+#include "controls/widgets/InfoWnd.h"
 #include "datamodel/measdef/MeasDef.h"
 #include "engine/MeasEngine.h"
 #include "engine/single/MeasEngineValue.h"
@@ -318,6 +321,53 @@ TEST_F(BumpTestPage, ATestRunsBothPassesAndTheTileSaysWhatToDo) {
   Page().OnStopKey();
   ASSERT_TRUE(RunUntil([&] { return Page().GetEngine() == nullptr; }));
   EXPECT_EQ(Page().GetPeak().value, peak);
+}
+
+// While a pass runs, the progress tiles ("Stopping" when it ends) stand at the page's bottom
+// right, over the end of the hint's line: the hint's text ends left of them.
+TEST_F(BumpTestPage, TheHintEndsLeftOfTheProgressTiles) {
+  Enter();
+  CGraphDisplay* hint = Page().GetHintTile();
+  ASSERT_NE(hint, nullptr);
+  // The rightmost column of the hint's text, in screen pixels.
+  const auto inkRight = [&] {
+    const pm::Surface picture = ui.Capture(*hint);
+    int right = -1;
+    for (int y = 0; y < picture.Height(); ++y)
+      for (int x = 0; x < picture.Width(); ++x) {
+        const COLORREF p = picture.ColorAt(x, y);
+        const COLORREF ink = hint->textColour;
+        if (std::abs(GetRValue(p) - GetRValue(ink)) + std::abs(GetGValue(p) - GetGValue(ink)) +
+                std::abs(GetBValue(p) - GetBValue(ink)) <
+            40)
+          right = std::max(right, x);
+      }
+    CRect place;
+    hint->GetWindowRect(&place);
+    return right < 0 ? -1 : static_cast<int>(place.left) + right;
+  };
+  Page().OnStartKey();
+  ASSERT_NE(Page().GetValueEngine(), nullptr);
+  ASSERT_TRUE(RunUntil([&] { return Page().GetValuesView()->GetBar(0).GetValue().value > 0.0; }, 400));
+  MeasProgressUi* progress = MeasProgressUi::Get();
+  ASSERT_NE(progress, nullptr);
+  ASSERT_GT(progress->GetTileWidth(), 0);
+  // The tiles' left edge, as they are placed against the page area's right edge.
+  POINT tilesLeft{PageArea.right - progress->GetTileWidth(), PageArea.bottom - 1};
+  main.ClientToScreen(&tilesLeft);
+  ui.RunUntilIdle();
+  const int running = inkRight();
+  ASSERT_GE(running, 0) << "the hint is written";
+  EXPECT_LT(running, tilesLeft.x);
+  Page().OnStopKey();
+  ASSERT_TRUE(RunUntil([&] {
+    InfoWnd* tile = MeasProgressUi::Get() != nullptr ? MeasProgressUi::Get()->GetTile(0) : nullptr;
+    return Page().GetValueEngine() == nullptr || (tile != nullptr && tile->IsWindowVisible());
+  }));
+  Shot("trigger-stopping");
+  EXPECT_LT(inkRight(), tilesLeft.x);
+  ASSERT_TRUE(RunUntil([&] { return Page().GetValueEngine() == nullptr; }));
+  ASSERT_TRUE(RunUntil([&] { return Page().GetEngine() == nullptr; }, 20000));
 }
 
 // The state table's rows that do not need a whole test: a new test from each idle state, a

@@ -1,5 +1,5 @@
-// The calibration settings list: its rows, typed counts and corners taken as absolute values,
-// and the CSV path chosen in the file dialog, with the question whether old data go.
+// The calibration settings list: its rows, typed values taken as typed or refused with their
+// limits, and the CSV path chosen in the file dialog, with the question whether old data go.
 
 #include <gtest/gtest.h>
 
@@ -64,63 +64,75 @@ TEST_F(CalibDialogTest, RowsInTheirOrderWithTheirValues) {
   EXPECT_EQ(rows[18].value, L"/data/cal.csv");
 }
 
-TEST_F(CalibDialogTest, TypedValuesAreTakenAsAbsoluteValues) {
+TEST_F(CalibDialogTest, TypedValuesAreTakenAsTyped) {
   CalibDialog dialog;
   dialog.SetConfig(KpConfig());
-  const bool saved = Run(dialog, {Open(dialog, CalibDialog::kMeasCountRow), Type(L"-500"),
-                                  Open(dialog, CalibDialog::kSettlingLengthRow), Type(L"-1024"),
-                                  Open(dialog, CalibDialog::kLowPassRow), Type(L"-250.5"),
+  const bool saved = Run(dialog, {Open(dialog, CalibDialog::kMeasCountRow), Type(L"500"),
+                                  Open(dialog, CalibDialog::kSettlingLengthRow), Type(L"1024"),
+                                  Open(dialog, CalibDialog::kLowPassRow), Type(L"250.5"),
+                                  Open(dialog, CalibDialog::kSensitivityRow), Type(L"9.81"),
                                   Open(dialog, CalibDialog::kMeasUnitRow), Type(L"m/s2"), Key(VK_LEFT)});
   EXPECT_TRUE(saved);
   EXPECT_EQ(dialog.GetConfig().device.proc.measCnt, 500u);
   EXPECT_EQ(dialog.GetConfig().device.proc.settlingLen, 1024);
   EXPECT_DOUBLE_EQ(dialog.GetConfig().device.filters.lp, 250.5);
+  EXPECT_DOUBLE_EQ(dialog.GetConfig().device.sensor.sensitivity, 9.81);
   EXPECT_EQ(dialog.GetConfig().meas.unit, CString(L"m/s2"));
 }
 
-// Text that holds no number, and counts beyond what the engine takes (a start would only fail
-// with "error config"), are refused at entry with the dialogs' message; the stored value
-// stays. The largest count the engine takes is stored.
-TEST_F(CalibDialogTest, NonNumbersAndCountsBeyondTheEngineAreRefusedAtEntry) {
+// Text that holds no number, negative values, a sensitivity of 0 (it would divide every
+// value) and counts beyond what the engine takes (a start would only fail with "error
+// config") are refused at entry with the limit they broke; the stored value stays. The
+// largest count the engine takes is stored.
+TEST_F(CalibDialogTest, NonNumbersAndValuesBeyondTheirLimitsAreRefusedAtEntry) {
   struct Case {
     UINT row;
     const wchar_t* typed;
-    bool refused;
+    const wchar_t* told;  // after "<row>: "; empty: taken
   };
-  const Case cases[] = {{CalibDialog::kSensitivityRow, L"abc", true},
-                        {CalibDialog::kMeasLengthRow, L"99999999999", true},
-                        {CalibDialog::kMeasLengthRow, L"4194305", true},
-                        {CalibDialog::kMeasLengthRow, L"4194304", false},
-                        {CalibDialog::kSettlingLengthRow, L"x1", true},
-                        {CalibDialog::kMeasCountRow, L"10001", true},
-                        {CalibDialog::kMeasCountRow, L"10000", false},
-                        {CalibDialog::kLowPassRow, L"fast", true}};
+  const Case cases[] = {{CalibDialog::kSensitivityRow, L"abc", L"invalid value"},
+                        {CalibDialog::kSensitivityRow, L"0", L"must be greater than 0"},
+                        {CalibDialog::kSensitivityRow, L"-2", L"must be greater than 0"},
+                        {CalibDialog::kSensitivityRow, L"10mV", L"invalid value"},
+                        {CalibDialog::kMeasLengthRow, L"99999999999", L"must be less or equal to 4194304"},
+                        {CalibDialog::kMeasLengthRow, L"4194305", L"must be less or equal to 4194304"},
+                        {CalibDialog::kMeasLengthRow, L"4194304", L""},
+                        {CalibDialog::kSettlingLengthRow, L"x1", L"invalid value"},
+                        {CalibDialog::kSettlingLengthRow, L"-1024", L"must be greater or equal to 0"},
+                        {CalibDialog::kMeasCountRow, L"10001", L"must be less or equal to 10000"},
+                        {CalibDialog::kMeasCountRow, L"-500", L"must be greater or equal to 1"},
+                        {CalibDialog::kMeasCountRow, L"2.5", L"invalid value"},
+                        {CalibDialog::kMeasCountRow, L"10000", L""},
+                        {CalibDialog::kLowPassRow, L"fast", L"invalid value"},
+                        {CalibDialog::kLowPassRow, L"-250.5", L"must be greater or equal to 0"}};
   for (const Case& c : cases) {
     const KpConfig defaults;
     CalibDialog dialog;
     dialog.SetConfig(defaults);
     Build(dialog);
+    const bool refused = *c.told != L'\0';
     bool seen = false;
     std::vector<Step> steps = {Open(dialog, c.row), Type(c.typed)};
     // The box names the row as the list shows it.
-    const CString message = CString(LabelOf(dialog, c.row).c_str()) + L": invalid value";
-    if (c.refused) steps.push_back([&] {
+    const CString message = CString(LabelOf(dialog, c.row).c_str()) + L": " + c.told;
+    if (refused) steps.push_back([&] {
       seen = FindChildWindow(&main, message) != nullptr;
+      if (c.row == CalibDialog::kSensitivityRow && std::wstring(c.typed) == L"0") Shot("sensitivity-refused")();
       ui.PostKey(VK_RETURN);
     });
     steps.push_back(Key(VK_LEFT));
     EXPECT_TRUE(Run(dialog, steps));
     const KpConfig& got = dialog.GetConfig();
     const std::wstring typed = c.typed;
-    EXPECT_EQ(seen, c.refused) << typed;
+    EXPECT_EQ(seen, refused) << typed;
     EXPECT_EQ(got.device.sensor.sensitivity, defaults.device.sensor.sensitivity) << typed;
     EXPECT_EQ(got.device.proc.settlingLen, defaults.device.proc.settlingLen) << typed;
     EXPECT_EQ(got.device.filters.lp, defaults.device.filters.lp) << typed;
     if (c.row == CalibDialog::kMeasLengthRow) {
-      EXPECT_EQ(got.device.proc.measLen, c.refused ? defaults.device.proc.measLen : 4194304u) << typed;
+      EXPECT_EQ(got.device.proc.measLen, refused ? defaults.device.proc.measLen : 4194304u) << typed;
     }
     if (c.row == CalibDialog::kMeasCountRow) {
-      EXPECT_EQ(got.device.proc.measCnt, c.refused ? defaults.device.proc.measCnt : 10000u) << typed;
+      EXPECT_EQ(got.device.proc.measCnt, refused ? defaults.device.proc.measCnt : 10000u) << typed;
     }
   }
 }

@@ -28,12 +28,18 @@
 #include "calibration/CalibStatistics.h"
 #include "calibration/KpEngine.h"
 #include "calibration/KpThread.h"
+#include "common/FileFaults.h"
+#include "common/SeenBoxes.h"
 #include "controls/dialogs/CMsgDlg.h"
+#include "controls/dialogs/MessageBoxes.h"
 #include "controls/draw/WindowHelpers.h"
 #include "controls/keys/SoftKeyBar.h"
 #include "controls/lists/ModalParamDlg.h"
 #include "core/MainLogCapture.h"
 #include "core/fs/AppPaths.h"
+#include "core/fs/UtilsError.h"
+#include "platform/base/FaultHooks.h"
+#include "settings/TextCatalogue.h"
 #include "modules/calibration/KpWnd.h"
 #include "platform/base/TextCodec.h"
 #include "platform/serial/PseudoTerminal.h"
@@ -199,6 +205,31 @@ TEST_F(CalibPage, WithoutCalibCfgTheDefaultsAreShownAndOkWritesTheFile) {
     EXPECT_EQ(sensor->sensitivity, 1.0f) << c;
   }
   Shot("page-entered");
+}
+
+// Settings taken by OK that the disc refuses to store: the box says they were not saved,
+// names calib.cfg and the system's reason, and the old file stays.
+TEST_F(CalibPage, SettingsTheDiscRefusesAreToldAndTheOldFileStays) {
+  g_TextCatalogue.RegisterAll();
+  WriteConfig("exportCsv=0\r\n");
+  const std::string before = ReadFile(CalibCfg());
+  const utils::ShowSink previous =
+      utils::SetShowSink([](const CString& heading, const CString& body) { ShowMessage(heading, body); });
+  std::vector<pm::test::SeenBox> boxes;
+  ui.ScriptKey(VK_LEFT);
+  pm::test::ScriptBoxes(ui, boxes);
+  pm::FaultScope faults;
+  pm::test::FailFileStep(pm::test::FileStep::Write, pm::test::FileFault::PermissionDenied);
+  Enter({});
+  pm::ResetFaults();
+  utils::SetShowSink(previous);
+  EXPECT_EQ(ui.ScriptLeft(), 0u);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, L"Settings not saved");
+  EXPECT_NE(boxes[0].text.find(CalibCfg().wstring()), std::wstring::npos) << pm::WideToUtf8(boxes[0].All());
+  EXPECT_NE(boxes[0].text.find(L"Permission denied"), std::wstring::npos) << pm::WideToUtf8(boxes[0].All());
+  EXPECT_EQ(ReadFile(CalibCfg()), before);
+  EXPECT_FALSE(fs::exists(CalibCfg().string() + ".tmp"));
 }
 
 TEST_F(CalibPage, AnOldCsvFileIsEmptiedOnYesAndKeptOnNo) {

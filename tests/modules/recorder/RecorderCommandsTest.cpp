@@ -10,12 +10,18 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "controls/entry/TypedNumbers.h"
 #include "RecorderPageScene.h"
+#include "common/FileFaults.h"
 #include "common/KillAtEachCall.h"
+#include "controls/dialogs/MessageBoxes.h"
+#include "core/fs/UtilsError.h"
 #include "controls/keys/ButtonPanel.h"
 #include "controls/lists/MyListBox.h"
 #include "core/values/FileTimes.h"
@@ -240,37 +246,65 @@ TEST_F(RecorderCommands, ClearStopsAtTheFirstFailureAndLeavesTheRest) {
   EXPECT_TRUE(fs::exists(Records() / "A" / "header"));
 }
 
-TEST_F(RecorderCommands, TheSpeedEntryTakesItsAbsoluteValueAndRefusesNonsense) {
+// A typed speed is the whole text as one number within what the tacho marks can follow, in
+// the configured unit; anything else is refused with the limit it broke and nothing is
+// written.
+TEST_F(RecorderCommands, TheSpeedEntryTakesTheTypedSpeedAndRefusesOthersWithTheirLimit) {
   MakeRecord(L"Rec", 2);
   GetInstrumentGlobals().enableChangeSpeed = true;
   Enter();
   const std::string data = ReadFileBytes((Records() / "Rec" / "data").string());
-  for (const wchar_t* text : {L"abc", L"0", L"nan", L"1e400"}) {
-    SCOPED_TRACE(pm::WideToUtf8(text));
+  const double coef = GetSpeedUnitCoef();
+  const std::string lowest = "box Error|Speed: must be greater or equal to " + Utf8(FormatNumberLimit(0.01 * coef));
+  const std::string highest = "box Error|Speed: must be less or equal to " + Utf8(FormatNumberLimit(1000.0 * coef));
+  const std::string invalid = "box Error|Speed: invalid value";
+  const struct {
+    const wchar_t* text;
+    const std::string& told;
+  } cases[] = {{L"abc", invalid},     {L"0", lowest},      {L"nan", invalid}, {L"1e400", highest},
+               {L"1e9", highest},     {L"-1500", lowest},  {L"1500x", invalid}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(pm::WideToUtf8(c.text));
     seen.clear();
     ReadOpen();
-    Type(text);
+    Type(c.text);
     ReadOpen();
     ui.ScriptKey(VK_RETURN);
     Command(ScreenModulRecorder::kChangeSpeed);
     ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[1], "box invalid value|" + pm::WideToUtf8(text));
+    EXPECT_EQ(seen[1], c.told);
     EXPECT_EQ(ReadFileBytes((Records() / "Rec" / "data").string()), data) << "nothing is written";
   }
-  // -1500 in the configured unit is 1500 in it: a pulse period of round(rate / 1500 Hz).
+  // 900 in the configured unit: a pulse period of round(rate / 900 Hz).
   seen.clear();
   ReadOpen();
-  Type(L"-1500");
+  Type(L"900");
   ReadOpen();
   ui.ScriptKey(VK_RETURN);
   Command(ScreenModulRecorder::kChangeSpeed);
   ASSERT_EQ(seen.size(), 2u);
   const std::string unit = Utf8(GetSpeedUnitText());
   EXPECT_EQ(seen[0], "entry Enter the speed [" + unit + "] for Rec|");
-  const double hz = 1500.0 / GetSpeedUnitCoef();
+  const double hz = 900.0 / GetSpeedUnitCoef();
   const double obtained = 65536.0 / std::round(65536.0 / hz);
   EXPECT_EQ(seen[1], "box Done|Speed = " + Utf8(FormatSpeedNumber(obtained * GetSpeedUnitCoef(), 3, true)) + " " + unit);
   EXPECT_NE(ReadFileBytes((Records() / "Rec" / "data").string()), data);
+}
+
+// The copy of a record whose name has the longest length proposes a name of that length at
+// most, and the proposal is taken.
+TEST_F(RecorderCommands, TheCopyOfALongestNameProposesANameThatFits) {
+  const std::wstring longest(ScreenModulRecorder::kMaxNameLength, L'R');
+  MakeRecord(longest.c_str(), 1);
+  Enter();
+  List()->SelectByText(CString(longest.c_str()));
+  seen.clear();
+  ReadOpen();
+  ui.ScriptKey(VK_RETURN);
+  Command(ScreenModulRecorder::kCopy);
+  const std::string proposal = Utf8(CString((longest.substr(0, longest.size() - 7) + L"_copy01").c_str()));
+  EXPECT_EQ(seen, (std::vector<std::string>{"entry Enter the name.|" + proposal}));
+  EXPECT_TRUE(fs::exists(Records() / proposal / "header"));
 }
 
 // The speed change rewrites the record's data: its row shows the data's new time, not the one
@@ -283,7 +317,7 @@ TEST_F(RecorderCommands, AChangedSpeedShowsTheRecordsNewTimeInTheList) {
   Enter();
   List()->SelectByText(CString(L"Old"));
   const std::uint64_t before = List()->GetCurrentTag();
-  Type(L"1500");
+  Type(L"900");
   ui.ScriptKey(VK_RETURN);
   Command(ScreenModulRecorder::kChangeSpeed);
   const std::uint64_t now = FileTimeToU64(GetFileModifiedFileTime(data.wstring().c_str()));
@@ -395,6 +429,33 @@ TEST_F(RecorderCommands, AnExportCopiesOnlyTheRecordsOwnFiles) {
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 
+// Beside a record's copy on the volume, an empty folder under the name an old copy is set
+// aside under ("Rec.bck") is taken for what the program left and goes, while a folder of
+// the user's under a removal name ("Rec.err", a picture in it) stays: neither blocks an
+// export, and each export replaces the copy.
+TEST_F(RecorderCommands, LeftoversBesideARecordsCopyBlockNoLaterExport) {
+  MakeRecord(L"Rec", 3);
+  const fs::path volume = fs::path(WaitForFlashDisc()) / "KT9recorder";
+  fs::create_directories(volume / "Rec.bck");
+  fs::create_directories(volume / "Rec.err");
+  pm::test::WriteFileBytes((volume / "Rec.err" / "photo.jpg").string(), "a picture");
+  Enter();
+  for (const char* notes : {"first", "second", "third"}) {
+    pm::test::WriteFileBytes((Records() / "Rec" / "notices.txt").string(), notes);
+    Check(L"Rec");
+    LetJobEnd();
+    Command(ScreenModulRecorder::kExport);
+    EXPECT_EQ(ReadFileBytes((volume / "Rec" / "notices.txt").string()), notes);
+    const std::string data = ReadFileBytes((Records() / "Rec" / "data").string());
+    EXPECT_TRUE(ReadFileBytes((volume / "Rec" / "data").string()) == data) << notes;
+  }
+  std::set<std::string> left;
+  for (const auto& entry : fs::directory_iterator(volume)) left.insert(entry.path().filename().string());
+  EXPECT_EQ(left, (std::set<std::string>{"Rec", "Rec.err"}));
+  EXPECT_EQ(ReadFileBytes((volume / "Rec.err" / "photo.jpg").string()), "a picture");
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
 // A row that is no record (a folder or a file the user put there) shows its own time, never the
 // time of the listing; a record shows the time of its data.
 TEST_F(RecorderCommands, RowsThatAreNoRecordsShowTheirOwnTime) {
@@ -457,6 +518,76 @@ TEST_F(RecorderCommands, ADamagedHeaderCannotBeOpenedAndLosesNothing) {
   EXPECT_FALSE(Page().GetRecord().IsOpen());
   EXPECT_NE(List(), nullptr);
   EXPECT_EQ(ReadFileBytes((Records() / "Bad" / "data").string()), data);
+}
+
+}  // namespace
+
+namespace {
+
+// Every file of a record folder with its bytes, by name.
+std::map<std::string, std::string> FilesOf(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  if (!fs::is_directory(folder)) return files;
+  for (const auto& entry : fs::directory_iterator(folder))
+    files[entry.path().filename().string()] = ReadFileBytes(entry.path().string());
+  return files;
+}
+
+// A delete the disc refuses: where the recorder's folder may not be written (the record
+// folder cannot leave its name), nothing of the records goes and the box names them with
+// the system's reason; where a file of a record cannot go, the box says that record went
+// in part and names the records left, and the list shows what is on disc.
+TEST_F(RecorderCommands, ADeleteTheDiscRefusesSaysWhatIsLeftAndTheListShowsIt) {
+  const utils::ShowSink previous =
+      utils::SetShowSink([](const CString& heading, const CString& body) { ShowMessage(heading, body); });
+  const struct {
+    const char* name;
+    std::function<void()> arm;
+    bool whole;  // the failing record keeps all its files
+    std::string told;
+  } cases[] = {
+      {"read-only recorder folder",
+       [] { pm::test::FailFileStep(pm::test::FileStep::Rename, pm::test::FileFault::PermissionDenied); }, true,
+       "Not deleted: A, B"},
+      {"a file that cannot go", [] { pm::FailCall("DeleteFileW", 2, ERROR_ACCESS_DENIED); }, false,
+       "Deleted in part, the rest is kept: A\nNot deleted: B"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(Records());
+    fs::create_directories(Records());
+    for (const wchar_t* name : {L"A", L"B", L"C"}) MakeRecord(name, 2);
+    const std::map<std::string, std::string> a = FilesOf(Records() / "A");
+    const std::map<std::string, std::string> b = FilesOf(Records() / "B");
+    Enter();
+    Check(L"A");
+    Check(L"B");
+    seen.clear();
+    ReadOpen();
+    ui.ScriptCall([&c] { c.arm(); });
+    ui.ScriptKey(VK_RETURN);
+    LetJobEnd();
+    ReadOpen();
+    ui.ScriptKey(VK_RETURN);
+    Command(ScreenModulRecorder::kDelete);
+    pm::ResetFaults();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], "box Delete (2 items)?|");
+    EXPECT_NE(seen[1].find("Permission denied"), std::string::npos) << seen[1];
+    EXPECT_NE(seen[1].find(c.told), std::string::npos) << seen[1];
+    // What is left of A stands under its name, and the list shows it.
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(FilesOf(Records() / "B"), b) << "the record after the failing one is untouched";
+    if (c.whole) {
+      EXPECT_EQ(FilesOf(Records() / "A"), a) << "nothing of A went";
+    } else {
+      EXPECT_LT(FilesOf(Records() / "A").size(), a.size());
+    }
+    EXPECT_FALSE(fs::exists(Records() / "A.err"));
+    Page().Close(true);
+    Page().DestroyWindow();
+  }
+  utils::SetShowSink(previous);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "common/KillAtEachCall.h"
 #include "common/TempDir.h"
 #include "core/MainLogCapture.h"
+#include "core/values/FileTimes.h"
 #include "graphs/live/CGraphRecActual.h"
 #include "platform/base/TextCodec.h"
 #include "platform/usb/SoftwareBoard.h"
@@ -295,6 +296,63 @@ TEST_F(RecorderPage, AStartNameWithoutDataOpensTheRecordAndItsSettings) {
   EXPECT_EQ(Page().GetPreviewAll(), nullptr);
   EXPECT_EQ(List(), nullptr);
   EXPECT_EQ(Utf8(Page().GetTitle()), "Empty");
+}
+
+// A damaged header: its backup stands in when it is of this recording and the user is told
+// so; the backup of the recording before (the record recorded again two minutes later) is
+// not taken, and the box says why the record stays closed.
+TEST_F(RecorderPage, ADamagedHeaderSaysWhetherItsBackupWasLoadedOrBelongsToAnotherRecording) {
+  const fs::path header = Records() / "Pump" / "header";
+  const std::string headerPath = header.string();
+  struct Case {
+    const char* what;
+    bool recordedAgain;
+    std::string box;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"settings saved since the start", false,
+       "box Loading backup|" + headerPath + " was damaged; its backup was loaded", true},
+      {"recorded again two minutes later", true,
+       "box Cannot open|" + headerPath + " is damaged; its backup belongs to another recording and was not loaded",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(Records() / "Pump");
+    MakeRecord(L"Pump", 4);
+    FILETIME first{};
+    {
+      m7100::ProjectRecorder project;
+      ASSERT_EQ(project.Open(Records().wstring(), L"Pump"), m7100::NoError);
+      first = project.GetStartTime();
+      if (c.recordedAgain) {
+        const std::string data = ReadFileBytes((Records() / "Pump" / "data").string());
+        ASSERT_EQ(project.StartRecording(project.GetHeader().recordingSetup,
+                                         FileTimeAdd(first, 120LL * 10'000'000), 60),
+                  m7100::NoError);
+        ASSERT_TRUE(project.WriteData(data.data(), static_cast<std::uint32_t>(data.size())));
+        project.Finish(RecorderTail());
+      } else {
+        ASSERT_EQ(project.SaveHeader(), m7100::NoError);
+      }
+    }
+    pm::test::WriteFileBytes(headerPath, "");
+    seen.clear();
+    const std::string shot = c.opens ? "header-from-backup" : "header-backup-of-another-recording";
+    ReadOpen();
+    ui.ScriptCall([&] { Shot(shot); });
+    ui.ScriptKey(VK_RETURN);
+    Enter(CString(L"Pump"));
+    EXPECT_EQ(seen, std::vector<std::string>{c.box});
+    EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+    EXPECT_EQ(Page().GetRecord().IsOpen(), c.opens);
+    if (c.opens) EXPECT_TRUE(FileTimeEqual(Page().GetRecord().GetStartTime(), first));
+    Shot(shot + "-after");
+    Page().Close(true);
+    Page().DestroyWindow();
+    recorder_.reset();
+  }
 }
 
 TEST_F(RecorderPage, RecordingOverDataAnsweredNoKeepsItAndStartsNothing) {

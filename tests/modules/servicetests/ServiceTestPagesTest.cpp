@@ -218,12 +218,13 @@ TEST_F(ServicePages, TheStroboscopeRateStaysWithinItsRangeAndTachoFollowsThePeri
   EXPECT_TRUE(page.TakeTypedRate(CString(L"0.2"), 1.0));
   EXPECT_EQ(page.GetRate(), 1.0f);
   Shot("strobo-user");
-  // A typed text that is no number changes nothing.
-  Boxes({VK_F2, VK_F2});
+  // A typed text that is no number, or a number with more after it, changes nothing.
+  Boxes({VK_F2, VK_F2, VK_F2});
   EXPECT_FALSE(page.TakeTypedRate(CString(L"nan"), 1.0));
   EXPECT_FALSE(page.TakeTypedRate(CString(L"abc"), 60.0));
+  EXPECT_FALSE(page.TakeTypedRate(CString(L"50x"), 1.0));
   EXPECT_EQ(page.GetRate(), 1.0f);
-  ASSERT_EQ(seen_.size(), 2u);
+  ASSERT_EQ(seen_.size(), 3u);
   EXPECT_NE(seen_[0].find("invalid value"), std::string::npos) << seen_[0];
 
   for (std::uint32_t period : {0u, 1258291u}) {

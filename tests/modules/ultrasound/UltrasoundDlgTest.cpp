@@ -35,6 +35,9 @@ TEST_F(UltrasoundDlgTest, LimitsAreTakenAsTypedUnlessNoNumberOrOutOfOrder) {
                                         {Key(VK_RETURN)},
                                         Type(L"20"),
                                         CloseBox(boxes),
+                                        {Key(VK_RETURN)},
+                                        Type(L"99999999999"),
+                                        CloseBox(boxes),
                                         {Key(VK_LEFT)}}));
   ASSERT_TRUE(saved);
   ASSERT_EQ(rows.size(), 2u);
@@ -44,11 +47,13 @@ TEST_F(UltrasoundDlgTest, LimitsAreTakenAsTypedUnlessNoNumberOrOutOfOrder) {
   EXPECT_EQ(rows[1].value, CString(L"90"));
   EXPECT_EQ(dialog.GetSettings().dbMin, 20);
   EXPECT_EQ(dialog.GetSettings().dbMax, 90);
-  ASSERT_EQ(boxes.size(), 3u);
+  ASSERT_EQ(boxes.size(), 4u);
   // A number out of order names the limit it broke; text without a number is invalid.
   EXPECT_EQ(boxes[0].text, CString(L"Scale - minimum: must be less or equal to 89"));
   EXPECT_EQ(boxes[1].text, CString(L"Scale - maximum: invalid value"));
   EXPECT_EQ(boxes[2].text, CString(L"Scale - maximum: must be greater or equal to 21"));
+  // A number beyond any scale names the scale's own limit, not "invalid value".
+  EXPECT_EQ(boxes[3].text, CString(L"Scale - maximum: must be less or equal to 200"));
 }
 
 }  // namespace

@@ -124,8 +124,8 @@ TEST_F(WavAnimationSettings, TypedParametersAreCheckedAndRefusalsKeepTheValue) {
     EXPECT_EQ(value, c.result);
     if (c.told) {
       ASSERT_EQ(seen.size(), 1u);
-      // A range refusal comes under an empty caption.
-      EXPECT_EQ(seen[0].rfind("box |Vibration Scale[%]:", 0), 0u) << seen[0];
+      // A range refusal comes under the "Error" caption, as a text that is no number does.
+      EXPECT_EQ(seen[0].rfind("box Error|Vibration Scale[%]:", 0), 0u) << seen[0];
     }
     EXPECT_EQ(ui.ScriptLeft(), 0u);
   }

@@ -61,8 +61,13 @@ TEST_F(ZepBadInput, DamagedSettingsFilesAreSetAsideAndTheirBackupsOpen) {
     std::string head(4, '\0');
     std::ifstream(path, std::ios::binary).read(head.data(), 4);
     std::ofstream(path, std::ios::binary | std::ios::trunc) << head << "cut";
+    std::vector<std::string> seen;
+    if (std::string(file) == "script") ui.ScriptCall([this] { Shot("script-from-backup"); });
+    AnswerBox(VK_RETURN, seen);
     Enter(CString(L"pump"));
     ASSERT_NE(Page().GetModelView(), nullptr);
+    // Told, not only logged.
+    EXPECT_EQ(seen, std::vector<std::string>{"Loading backup|" + path.string() + " was damaged; its backup was loaded"});
     EXPECT_TRUE(fs::exists(path.string() + ".damaged"));
     EXPECT_EQ(Page().GetProject().GetMeasItem().node.measurement.definition.type, kMeasAps);
     EXPECT_EQ(MeasuredIds(), (std::set<int>{1, 2}));
@@ -70,6 +75,45 @@ TEST_F(ZepBadInput, DamagedSettingsFilesAreSetAsideAndTheirBackupsOpen) {
     Page().Close(true);
     Page().DestroyWindow();
     page_.reset();
+  }
+}
+
+// A damaged "script" without a backup to load: the box gives the damage as the reason (not
+// "Bad Version", which is for a file of another version) and says where the file was kept.
+TEST_F(ZepBadInput, ADamagedScriptWithoutABackupIsRefusedAsDamagedAndSaysWhereItWasKept) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string caption;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"random bytes", std::string("\x8f\x02\xd1\x7a\x00\x3c\xee\x91\x4b\x17\x22\x90", 12), "Corrupted Data",
+       "Corrupted Data"},
+      {"0 bytes", "", "End of File", "the file is empty"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MakeProject("pump", kMeasAps);
+    const fs::path script = root_ / "pump" / "script";
+    fs::remove(script.string() + ".backup");
+    std::ofstream(script, std::ios::binary | std::ios::trunc) << c.bytes;
+    std::vector<std::string> seen;
+    if (c.bytes.empty()) ui.ScriptCall([this] { Shot("script-empty-no-backup"); });
+    AnswerBox(VK_RETURN, seen);
+    Enter(CString(L"pump"));
+    // The box breaks its long line where it must.
+    for (std::string& text : seen) std::replace(text.begin(), text.end(), '\n', ' ');
+    EXPECT_EQ(seen, std::vector<std::string>{c.caption + "|" + script.string() + " is damaged (" + c.reason +
+                                             "). It was kept as " + script.string() +
+                                             ".damaged; no backup could be loaded."});
+    EXPECT_EQ(Page().GetModelView(), nullptr);
+    EXPECT_EQ(pm::test::ReadFileBytes(script.string() + ".damaged"), c.bytes);
+    EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+    Page().Close(true);
+    Page().DestroyWindow();
+    page_.reset();
+    fs::remove_all(root_ / "pump");
   }
 }
 
@@ -123,8 +167,14 @@ TEST_F(ZepBadInput, AModelThatIsEmptyOrNoModelLeavesAnEmptyViewAndAUsablePage) {
     SCOPED_TRACE(mesh);
     MakeProject("pump", kMeasAps);
     std::ofstream(root_ / "pump" / "mesh", std::ios::binary | std::ios::trunc) << mesh;
+    std::vector<std::string> seen;
+    AnswerBox(VK_RETURN, seen);
     Enter(CString(L"pump"));
     ASSERT_NE(Page().GetModelView(), nullptr);
+    // The broken model is told; the page goes on with the empty one.
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].rfind("Error while loading model|" + (root_ / "pump" / "mesh").string() + "\n", 0), 0u)
+        << seen[0];
     EXPECT_TRUE(View().Model().vertices.empty());
     // Every model key does nothing harmful, and the page still closes to the list.
     for (int mode = 0; mode < 5; ++mode) {
@@ -138,6 +188,59 @@ TEST_F(ZepBadInput, AModelThatIsEmptyOrNoModelLeavesAnEmptyViewAndAUsablePage) {
     Shot("empty-model");
     EXPECT_TRUE(Page().OnStopKey());
     EXPECT_NE(Page().GetListWindow(), nullptr);
+    Page().Close(true);
+    Page().DestroyWindow();
+    page_.reset();
+    fs::remove_all(root_ / "pump");
+  }
+}
+
+// A model of random bytes or of none at all loads as the empty model, and the user is told
+// why the view is empty; nothing is then measured or stored for the direction 0 the empty
+// model leaves selected, which the model does not have.
+TEST_F(ZepBadInput, ABrokenModelIsToldAndNothingIsMeasuredOrStoredForADirectionItLacks) {
+  const std::string noDirection = "Error|The model has no direction 0.\nNothing is measured or stored for it.";
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case cases[] = {{"0 bytes", ""}, {"random bytes", std::string("\x8f\x02\xd1\x7a\x00\x3c\xee\x91\x4b", 9)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MakeProject("pump", kMeasAps);
+    const fs::path mesh = root_ / "pump" / "mesh";
+    std::ofstream(mesh, std::ios::binary | std::ios::trunc) << c.bytes;
+    std::vector<std::string> seen;
+    pm::test::MainLogCapture log;
+    ui.ScriptCall([&] { Shot(std::string("broken-model-") + (c.bytes.empty() ? "empty" : "random")); });
+    AnswerBox(VK_RETURN, seen);
+    Enter(CString(L"pump"));
+    ASSERT_NE(Page().GetModelView(), nullptr);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].rfind("Error while loading model|" + mesh.string() + "\n", 0), 0u) << seen[0];
+    const auto lines = log.Lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.find("Error while loading model " + mesh.string()) != std::string::npos;
+    }));
+    EXPECT_EQ(View().GetSelectedPoint(), 0);
+
+    seen.clear();
+    ui.ScriptCall([&] { Shot("no-such-direction"); });
+    AnswerBox(VK_RETURN, seen);
+    Page().OnStartKey();
+    ui.RunUntilIdle();
+    EXPECT_EQ(seen, std::vector<std::string>{noDirection});
+    EXPECT_FALSE(Page().IsMeasuring());
+
+    seen.clear();
+    Measured(2.0, 30.0);
+    AnswerBox(VK_RETURN, seen);
+    Page().SaveRecord();
+    ui.RunUntilIdle();
+    EXPECT_EQ(seen, std::vector<std::string>{noDirection});
+    EXPECT_TRUE(Page().GetProject().GetIdsWithData().empty());
+    EXPECT_FALSE(fs::exists(DataFile()));
+    EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
     Page().Close(true);
     Page().DestroyWindow();
     page_.reset();

@@ -54,7 +54,7 @@ TEST_F(ZepDialogTest, TheProjectRowsFollowTheTypeAndOnlyTheThreeZepTypesAreOffer
   }
 }
 
-TEST_F(ZepDialogTest, TypedValuesBecomeTheSettingsAndTheScaleIsLimitedWhenTheRowsRefill) {
+TEST_F(ZepDialogTest, TypedValuesBecomeTheSettingsAndAScaleFromAnOlderFileIsLimitedWhenTheRowsRefill) {
   struct Case {
     UINT row;
     const wchar_t* typed;
@@ -63,8 +63,8 @@ TEST_F(ZepDialogTest, TypedValuesBecomeTheSettingsAndTheScaleIsLimitedWhenTheRow
     double shownScale;  // after the rows are filled again
   };
   const Case cases[] = {
-      {194, L"-3", 0, 0.5, 0.5}, {194, L"12", 12, 0.5, 0.5}, {196, L"0.25x", 1, 0.25, 0.25},
-      {196, L"1.7", 1, 1.7, 1.0}, {196, L"-0.2", 1, -0.2, 0.0},
+      {194, L"0", 0, 0.5, 0.5}, {194, L"12", 12, 0.5, 0.5}, {196, L"0.25", 1, 0.25, 0.25},
+      {196, L"1", 1, 1.0, 1.0}, {196, L"0", 1, 0.0, 0.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(WideToUtf8(c.typed));
@@ -78,11 +78,21 @@ TEST_F(ZepDialogTest, TypedValuesBecomeTheSettingsAndTheScaleIsLimitedWhenTheRow
     EXPECT_DOUBLE_EQ(typed.vibrationScale, c.scale);
     EXPECT_DOUBLE_EQ(dialog.GetSettings().vibrationScale, c.shownScale);
   }
+  // A scale beyond 0..1 can only come from a file now; the rows bring it back.
+  for (const double stored : {1.7, -0.2}) {
+    zep::ZepSettings settings;
+    settings.vibrationScale = stored;
+    zep::ZepDialog dialog;
+    dialog.SetMeasurementSetup(SetupOfType(kMeasFrf), settings, true);
+    Run(dialog, {Key(VK_ESCAPE)});
+    EXPECT_DOUBLE_EQ(dialog.GetSettings().vibrationScale, stored > 1.0 ? 1.0 : 0.0);
+  }
 }
 
-// Typed in the dialog: a text a row cannot take (no number, a frequency of 0 or below) is
-// refused with the invalid-value box naming the row, and the row keeps its value.
-TEST_F(ZepDialogTest, ATextARowCannotTakeIsRefusedWithTheInvalidValueBox) {
+// Typed in the dialog: a text a row cannot take (no number, a number with more after it, a
+// number beyond the row's limits) is refused with the box naming the row and the broken
+// limit, and the row keeps its value.
+TEST_F(ZepDialogTest, ATextARowCannotTakeIsRefusedWithTheBoxThatNamesTheLimit) {
   struct Case {
     UINT row;
     const wchar_t* typed;
@@ -94,10 +104,17 @@ TEST_F(ZepDialogTest, ATextARowCannotTakeIsRefusedWithTheInvalidValueBox) {
   const Case cases[] = {
       {195, L"25", L"", 25.0, 1, 0.5},
       {195, L"abc", L"Frequency for Animation [Hz]: invalid value", 50.0, 1, 0.5},
-      {195, L"-5", L"Frequency for Animation [Hz]: invalid value", 50.0, 1, 0.5},
-      {195, L"0", L"Frequency for Animation [Hz]: invalid value", 50.0, 1, 0.5},
+      {195, L"-5", L"Frequency for Animation [Hz]: must be greater than 0", 50.0, 1, 0.5},
+      {195, L"0", L"Frequency for Animation [Hz]: must be greater than 0", 50.0, 1, 0.5},
+      {195, L"25Hz", L"Frequency for Animation [Hz]: invalid value", 50.0, 1, 0.5},
       {194, L"abc", L"Reference Direction: invalid value", 50.0, 1, 0.5},
+      {194, L"-3", L"Reference Direction: must be greater or equal to 0", 50.0, 1, 0.5},
+      {194, L"2.5", L"Reference Direction: invalid value", 50.0, 1, 0.5},
       {196, L"x", L"Vibration Scale: invalid value", 50.0, 1, 0.5},
+      {196, L"0.25x", L"Vibration Scale: invalid value", 50.0, 1, 0.5},
+      {196, L"1.7", L"Vibration Scale: must be less or equal to 1", 50.0, 1, 0.5},
+      {196, L"-0.2", L"Vibration Scale: must be greater or equal to 0", 50.0, 1, 0.5},
+      {196, L"1e30", L"Vibration Scale: must be less or equal to 1", 50.0, 1, 0.5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(WideToUtf8(c.typed));
@@ -108,6 +125,7 @@ TEST_F(ZepDialogTest, ATextARowCannotTakeIsRefusedWithTheInvalidValueBox) {
     steps.push_back(Key(VK_RETURN));
     for (const Step& step : Type(c.typed)) steps.push_back(step);
     if (*c.box != L'\0') {
+      if (std::wstring(c.typed) == L"1.7") steps.push_back([&] { Shot("zep-settings-refused-scale"); });
       for (const Step& step : CloseBox(boxes)) steps.push_back(step);
     }
     steps.push_back([&] {

@@ -225,12 +225,16 @@ TEST_F(ZepSoftKeys, ATypedDirectionNumberSelectsItsDirectionOrNothing) {
     int selected;
     const char* box;  // the refusal's box, empty for none
   };
-  // A text that is no number is refused with the invalid-value box; the selection stays.
+  // A text that is no number is refused with the invalid-value box, a number beyond the
+  // model's directions with the limit it broke; the selection stays.
   const Case cases[] = {{L"3", VK_RETURN, 3, ""},
-                        {L"77", VK_RETURN, 3, ""},
-                        {L"-5", VK_RETURN, 0, ""},
+                        {L"77", VK_RETURN, 3, "Error|Direction number: must be less or equal to 4"},
+                        {L"99", VK_RETURN, 3, "Error|Direction number: must be less or equal to 4"},
+                        {L"-5", VK_RETURN, 3, "Error|Direction number: must be greater or equal to 0"},
+                        {L"0", VK_RETURN, 0, ""},
                         {L"2", VK_ESCAPE, 0, ""},
                         {L"2", VK_RETURN, 2, ""},
+                        {L"2x", VK_RETURN, 2, "Error|Direction number: invalid value"},
                         {L"abc", VK_RETURN, 2, "Error|Direction number: invalid value"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(zeptest::Utf8(c.typed));

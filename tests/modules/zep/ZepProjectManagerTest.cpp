@@ -210,15 +210,31 @@ TEST_F(ZepDiscJobs, AModelOfAnExistingProjectAsksBeforeTheGeometryIsRewritten) {
     EXPECT_EQ(pm::test::ReadFileBytes((root_ / "pump" / "mesh").string()), c.meshAfter);
     EXPECT_EQ(fs::exists(disc_ / "KT9zep" / "pump.zep"), c.leftOnDisc);
   }
-  // A model whose name names no project stays on the disc.
+  // A model whose name names no project stays on the disc, and the user is told which and why.
   std::ofstream(disc_ / "KT9zep" / "..zep") << "m";
-  const std::size_t left = ui.ScriptLeft();
-  const int exhausted = ui.ScriptExhaustedCount();
+  std::ofstream(disc_ / "KT9zep" / "Frame..zep") << "m";
+  std::vector<std::string> told;
+  ui.ScriptCall([this, &told] {
+    if (auto* box = FindOpen<CMsgDlg>()) {
+      told.push_back(pm::test::Narrow(box->CaptionLabel().GetStoredText()) + "|" +
+                     pm::test::Narrow(box->TextLabel().GetStoredText()));
+      Shot("import-names-refused");
+    }
+  });
+  ui.ScriptKey(VK_RETURN);
   manager_.ImportFromDisc();
   EXPECT_TRUE(fs::exists(disc_ / "KT9zep" / "..zep"));
+  EXPECT_TRUE(fs::exists(disc_ / "KT9zep" / "Frame..zep"));
   EXPECT_FALSE(fs::exists(root_ / "." / "mesh"));
-  EXPECT_EQ(ui.ScriptLeft(), left) << "a box was shown";
-  EXPECT_EQ(ui.ScriptExhaustedCount(), exhausted);
+  EXPECT_FALSE(fs::exists(root_ / "Frame." / "mesh"));
+  const std::string refused = " was not imported: its name cannot be a project's name. It stays on the disc.";
+  ASSERT_EQ(told.size(), 1u);
+  // The listing's order, whichever it is.
+  EXPECT_TRUE(told[0] == "Importing from PX6_DISC...|..zep" + refused + "\nFrame..zep" + refused ||
+              told[0] == "Importing from PX6_DISC...|Frame..zep" + refused + "\n..zep" + refused)
+      << told[0];
+  EXPECT_EQ(ui.ScriptLeft(), 0u);
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 
 // The disc failing while the page imports a model on entry and while it exports the data

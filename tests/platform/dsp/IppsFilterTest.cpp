@@ -504,6 +504,115 @@ TEST(IppsFilter, SymmetricFirGivesItsDocumentedSumsBitForBitWhateverTheBlocks) {
   EXPECT_GT(checked, 100000 * kernels);
 }
 
+namespace {
+
+// A half-band low-pass (cut-off at a quarter of the rate): the taps at even distances from the middle but the
+// middle itself exactly zero, the middle exactly 1/2.
+std::vector<double> HalfBandLowPass(int count) {
+  std::vector<double> taps = SymmetricLowPass(count, 0.25);
+  const int middle = count / 2;
+  for (int k = 0; k < count; ++k)
+    if ((k - middle) % 2 == 0) taps[k] = 0.0;
+  taps[middle] = 0.5;
+  return taps;
+}
+
+}  // namespace
+
+// Zeros at both ends of the taps only delay the outputs (a short filter padded to the delay of a longer one), and
+// a half-band's zero taps are skipped: every kernel gives such taps' outputs bit for bit as it gives the taps
+// without the zero ends, their documented sums (the skipped terms add +0), delayed by the leading zeros; plain
+// or decimating, whatever the blocks.
+TEST(IppsFilter, ZeroEndsAndHalfBandZerosOnlyDelayTheDocumentedSums) {
+  std::vector<double> x = TestSignal(9000);
+  for (std::size_t i = 0; i < x.size(); ++i) x[i] *= 1.0 + 1000.0 * ((i / 700) % 2);
+  struct Case {
+    std::vector<double> core;  // no zero at either end
+    int zeros;                 // put at both ends
+  };
+  std::vector<Case> cases;
+  for (const int count : {3, 7, 11, 23, 27, 39}) {
+    cases.push_back({HalfBandLowPass(count), 0});
+    cases.push_back({HalfBandLowPass(count), 45});
+  }
+  cases.push_back({HalfBandLowPass(27), 1});
+  cases.push_back({SymmetricLowPass(39, 0.1), 68});  // the step by 3 in the place of 175 taps
+  cases.push_back({SymmetricLowPass(20, 0.2), 3});   // even count
+  for (const Case& c : cases) ASSERT_NE(c.core.front(), 0.0) << c.core.size();
+  int checked = 0;
+  const int kernels = pm::test::ForEachFirKernel([&](int bits) {
+    for (const Case& c : cases) {
+      std::vector<double> taps(c.zeros, 0.0);
+      taps.insert(taps.end(), c.core.begin(), c.core.end());
+      taps.insert(taps.end(), c.zeros, 0.0);
+      const std::vector<double> core = FoldedInDocumentedOrder(x, c.core, bits > 0);
+      std::vector<double> expected(c.zeros, 0.0);
+      expected.insert(expected.end(), core.begin(), core.end() - c.zeros);
+      for (const int factor : {1, 2, 3}) {
+        for (const int phase : {0, factor - 1}) {
+          SCOPED_TRACE(::testing::Message() << c.core.size() << " taps within " << taps.size() << ", factor "
+                                            << factor << ", phase " << phase);
+          IppsFIRState_64f* state = nullptr;
+          ASSERT_EQ(ippsFIRMRInitAlloc_64f(&state, taps.data(), static_cast<int>(taps.size()), 1, 0, factor, phase,
+                                           nullptr),
+                    ippStsNoErr);
+          const std::vector<double> got = FilterInBlocks(state, x, factor, {1, 13, 1500, 2, 4099, 7}, false);
+          ippsFIRFree_64f(state);
+          ASSERT_GT(got.size(), 1000u);
+          for (std::size_t i = 0; i < got.size(); ++i) {
+            const double want = expected[phase + i * factor];
+            ASSERT_EQ(std::memcmp(&got[i], &want, sizeof want), 0) << "output " << i << ": " << got[i] << " " << want;
+          }
+          checked += static_cast<int>(got.size());
+        }
+      }
+    }
+  });
+  EXPECT_GE(kernels, 1);
+  EXPECT_GT(checked, 100000 * kernels);
+}
+
+// New taps take over at the next output with the delay line and the phase as they were: the outputs after the
+// change are bit for bit those of a filter that had the new taps from the start, whichever way the taps change
+// (full, padded half-band, back).
+TEST(IppsFilter, NewTapsGoOnWithTheDelayLineAndThePhase) {
+  const std::vector<double> x = TestSignal(12000);
+  std::vector<double> full = SymmetricLowPass(117, 0.2);
+  std::vector<double> step(45, 0.0);
+  const std::vector<double> half = HalfBandLowPass(27);
+  step.insert(step.end(), half.begin(), half.end());
+  step.insert(step.end(), 45, 0.0);
+  ASSERT_EQ(step.size(), full.size());
+  std::vector<double> skewed = full;
+  skewed[5] += 1e-3;  // not symmetric: the plain outputs
+  const std::vector<std::vector<double>*> sets[] = {{&full, &step}, {&step, &full}, {&full, &skewed}};
+  pm::test::ForEachFirKernel([&](int) {
+    for (const auto& set : sets) {
+      for (const int factor : {1, 2, 3}) {
+        SCOPED_TRACE(::testing::Message() << "factor " << factor);
+        IppsFIRState_64f* changed = nullptr;
+        IppsFIRState_64f* fromStart = nullptr;
+        ASSERT_EQ(ippsFIRMRInitAlloc_64f(&changed, set[0]->data(), 117, 1, 0, factor, factor - 1, nullptr),
+                  ippStsNoErr);
+        ASSERT_EQ(ippsFIRMRInitAlloc_64f(&fromStart, set[1]->data(), 117, 1, 0, factor, factor - 1, nullptr),
+                  ippStsNoErr);
+        // 1001 outputs before the change, the rest after it.
+        const int before = 1001;
+        const int after = static_cast<int>(x.size()) / factor - before;
+        std::vector<double> got(before + after), want(before + after);
+        ASSERT_EQ(ippsFIR_64f(x.data(), got.data(), before, changed), ippStsNoErr);
+        ASSERT_EQ(ippsFIRSetTaps_64f(set[1]->data(), changed), ippStsNoErr);
+        ASSERT_EQ(ippsFIR_64f(x.data() + before * factor, got.data() + before, after, changed), ippStsNoErr);
+        ASSERT_EQ(ippsFIR_64f(x.data(), want.data(), before + after, fromStart), ippStsNoErr);
+        ippsFIRFree_64f(changed);
+        ippsFIRFree_64f(fromStart);
+        for (int i = before; i < before + after; ++i) ASSERT_EQ(got[i], want[i]) << "output " << i;
+      }
+    }
+  });
+  EXPECT_EQ(ippsFIRSetTaps_64f(nullptr, nullptr), ippStsNullPtrErr);
+}
+
 // Filters run one after the other on a thread share its scratch, which grows when a longer filter comes: a
 // chain of filters taking turns block by block, the shortest first, on two threads at once, gives each filter's
 // outputs bit for bit as that filter gives them run alone.

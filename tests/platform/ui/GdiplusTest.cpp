@@ -98,7 +98,7 @@ TEST(GdiplusImages, FileLoadingStatuses) {
   TempDir dir;
   Surface picture(3, 2, OpaqueArgb(kGreen));
   ASSERT_EQ(SaveImageFile(picture, dir.WFile(L"p.png")), ImageError::None);
-  WriteFileBytes(dir.File("a.gif"), "GIF89a....");
+  WriteFileBytes(dir.File("a.tif"), std::string("II*\0\x08\0\0\0", 8));
 
   std::unique_ptr<Bitmap> good(Bitmap::FromFile(dir.WFile(L"p.png").c_str()));
   EXPECT_EQ(good->GetLastStatus(), Ok);
@@ -113,8 +113,8 @@ TEST(GdiplusImages, FileLoadingStatuses) {
   EXPECT_EQ(missing.GetLastStatus(), FileNotFound);
   EXPECT_EQ(missing.GetLastStatus(), Ok) << "reading the status resets it";
   EXPECT_EQ(missing.GetWidth(), 0u);
-  Bitmap gif(dir.WFile(L"a.gif").c_str());
-  EXPECT_EQ(gif.GetLastStatus(), UnknownImageFormat);
+  Bitmap tiff(dir.WFile(L"a.tif").c_str());
+  EXPECT_EQ(tiff.GetLastStatus(), UnknownImageFormat);
 
   GdiCanvas canvas(4, 4);
   Graphics g(canvas.dc.GetSafeHdc());

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "platform/base/FaultHooks.h"
 #include "platform/base/LastError.h"
 #include "platform/base/PlatformLogSink.h"
+#include "platform/base/TextCodec.h"
 #include "platform/ui/ImageFile.h"
 #include "platform/ui/Surface.h"
 
@@ -327,9 +329,87 @@ TEST(ImageFiles, CutAndArithmeticCodedJpegs) {
   EXPECT_EQ(DecodeImage(arithmetic, out), ImageError::Unsupported);
 }
 
-TEST(ImageFiles, GifAndMetafilesAreSkippedWithOneLogLine) {
+// Two GIF files written by giflib: "palette.gif", a 4 x 3 frame over the whole screen with a
+// global table of red, green, blue and white whose white (index 3) is transparent, index
+// (x + y) % 4; "interlaced.gif", a screen of 3 x 9 whose first frame stands at column 1, 2
+// wide and 9 high, interlaced, with a local table of 16 colours k -> (16k, 255 - 16k, 8k)
+// and index (y + 9 (x - 1)) % 16, followed by a second frame of white over the whole
+// screen. A picture is the first frame on its screen; what that frame leaves is transparent.
+TEST(ImageFiles, GifFirstFrameWithItsColourTableTransparencyAndInterlace) {
+  const std::uint32_t kClear = 0;
+  const std::uint32_t palette[4] = {OpaqueArgb(RGB(255, 0, 0)), OpaqueArgb(RGB(0, 255, 0)),
+                                    OpaqueArgb(RGB(0, 0, 255)), kClear};
+  struct Case {
+    const char* file;
+    int width, height;
+    std::function<std::uint32_t(int, int)> pixel;
+  };
+  const Case cases[] = {
+      {"palette.gif", 4, 3, [&](int x, int y) { return palette[(x + y) % 4]; }},
+      {"interlaced.gif", 3, 9,
+       [&](int x, int y) {
+         if (x == 0) return kClear;
+         const int k = (y + 9 * (x - 1)) % 16;
+         return OpaqueArgb(RGB(16 * k, 255 - 16 * k, 8 * k));
+       }},
+  };
+  LogCapture log;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Surface out;
+    ASSERT_EQ(LoadImageFile(Utf8ToWide(std::string(PM_TEST_DATA_DIR) + "/" + c.file), out), ImageError::None);
+    ASSERT_EQ(out.Width(), c.width);
+    ASSERT_EQ(out.Height(), c.height);
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width; ++x) EXPECT_EQ(out.PixelAt(x, y), c.pixel(x, y)) << x << "," << y;
+    }
+  }
+  EXPECT_TRUE(log.lines.empty());
+}
+
+// A cut or lying GIF is refused before its pixels are had, and nothing of it is kept.
+TEST(ImageFiles, DamagedGifsAreRefused) {
+  const std::string gif = ReadFileBytes(std::string(PM_TEST_DATA_DIR) + "/palette.gif");
+  ASSERT_EQ(gif.size(), 52u);
+  auto with = [&gif](std::size_t at, const std::string& bytes) { return std::string(gif).replace(at, bytes.size(), bytes); };
+  // The table cut to its first two colours (flags at 10, colours 2 and 3 at 19..24): the
+  // frame's indices 2 and 3 lie outside it.
+  std::string twoColours = with(10, "\x90");
+  twoColours.erase(19, 6);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    ImageError error;
+  };
+  const Case cases[] = {
+      {"cut in the screen", gif.substr(0, 9), ImageError::Corrupt},
+      {"cut in the colour table", gif.substr(0, 16), ImageError::Corrupt},
+      {"cut before the frame", gif.substr(0, 33), ImageError::Corrupt},
+      {"cut in the pixel data", gif.substr(0, 47), ImageError::Corrupt},
+      {"the trailer without a frame", gif.substr(0, 25) + ";", ImageError::Corrupt},
+      {"an LZW code size of 12", with(43, "\x0C"), ImageError::Corrupt},
+      {"indices outside the colour table", twoColours, ImageError::Corrupt},
+      // 16000 x 16000 pixels, far more than 52 bytes of 12-bit codes can carry.
+      {"a screen its bytes cannot fill", with(6, "\x80\x3E\x80\x3E"), ImageError::Corrupt},
+      {"a screen wider than a picture can be", with(6, "\x20\x4E"), ImageError::TooLarge},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Surface out(2, 2);
+    EXPECT_EQ(DecodeImage(c.bytes, out), c.error);
+    EXPECT_TRUE(out.IsEmpty());
+  }
   TempDir dir;
-  WriteFileBytes(dir.File("anim.gif"), "GIF89a\x01\x00\x01\x00\x00\x00\x00;");
+  WriteFileBytes(dir.File("cut.gif"), gif.substr(0, 47));
+  LogCapture log;
+  Surface out;
+  EXPECT_EQ(LoadImageFile(dir.WFile(L"cut.gif"), out), ImageError::Corrupt);
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].find(L"cut.gif not loaded: the picture data is damaged"), std::wstring::npos);
+}
+
+TEST(ImageFiles, MetafilesAreSkippedWithOneLogLine) {
+  TempDir dir;
   std::string emf(48, '\0');
   emf[0] = 1;
   emf.replace(40, 4, " EMF");
@@ -337,16 +417,14 @@ TEST(ImageFiles, GifAndMetafilesAreSkippedWithOneLogLine) {
   WriteFileBytes(dir.File("junk.png"), "not a picture at all");
   LogCapture log;
   Surface out;
-  EXPECT_EQ(LoadImageFile(dir.WFile(L"anim.gif"), out), ImageError::Unsupported);
-  EXPECT_EQ(log.lines.size(), 1u);
   EXPECT_EQ(LoadImageFile(dir.WFile(L"pic.emf"), out), ImageError::Unsupported);
-  EXPECT_EQ(log.lines.size(), 2u);
+  EXPECT_EQ(log.lines.size(), 1u);
   EXPECT_EQ(LoadImageFile(dir.WFile(L"junk.png"), out), ImageError::Unsupported);
-  EXPECT_EQ(log.lines.size(), 3u);
+  EXPECT_EQ(log.lines.size(), 2u);
   EXPECT_EQ(LoadImageFile(dir.WFile(L"missing.png"), out), ImageError::NotFound);
-  EXPECT_EQ(log.lines.size(), 3u) << "a missing file is the caller's to report";
+  EXPECT_EQ(log.lines.size(), 2u) << "a missing file is the caller's to report";
   EXPECT_EQ(GetEnhMetaFileW(dir.WFile(L"pic.emf").c_str()), nullptr);
-  EXPECT_EQ(log.lines.size(), 4u);
+  EXPECT_EQ(log.lines.size(), 3u);
   EXPECT_FALSE(PlayEnhMetaFile(nullptr, nullptr, nullptr));
   EXPECT_EQ(SaveImageFile(Sample(2, 2), dir.WFile(L"no/such/folder/x.png")), ImageError::WriteFailed);
   EXPECT_EQ(SaveImageFile(Surface(), dir.WFile(L"empty.png")), ImageError::WriteFailed);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/base/InputWatch.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/UiHarness.h"
@@ -165,4 +166,33 @@ TEST_F(ModalLoops, DialogDisablesItsOwnerAndEndsWithOkOrCancel) {
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
   pm::SetMainWindow(nullptr);
+}
+
+// The lines logged while a key is handled reach the watch's sink when nothing was shown in
+// that handling, the nested loops a key opens counting as part of it; a handling that
+// showed the user something, and lines logged outside any handling, do not.
+TEST_F(ModalLoops, TheWatchGetsTheLinesOfAKeyHandlingThatToldNobody) {
+  std::vector<std::vector<std::wstring>> untold;
+  const pm::UntoldLinesSink previous =
+      pm::SetUntoldLinesSink([&untold](const std::vector<std::wstring>& lines) { untold.push_back(lines); });
+  top.onKey = [&](UINT key) {
+    pm::NoteLogLine(std::wstring(1, static_cast<wchar_t>(key)) + L": could not be saved");
+    if (key == 'B') pm::NoteUserTold();
+    if (key == 'N') {
+      ModalPanel inner("inner", &log);
+      inner.Run(&top);
+      pm::NoteLogLine(L"after the inner loop");
+    }
+  };
+  top.SetFocus();
+  pm::NoteLogLine(L"outside any key");
+  ui.PostKey('A');
+  ui.PostKey('B');
+  ui.ScriptKey(VK_RETURN);
+  ui.PostKey('N');
+  ui.RunUntilIdle();
+  pm::SetUntoldLinesSink(previous);
+  ASSERT_EQ(untold.size(), 2u);
+  EXPECT_EQ(untold[0], (std::vector<std::wstring>{L"A: could not be saved"}));
+  EXPECT_EQ(untold[1], (std::vector<std::wstring>{L"N: could not be saved", L"after the inner loop"}));
 }
