@@ -4,25 +4,35 @@
 // state the desktop's close, Home and a termination request are given. Each leads within 2 s
 // of the program's clock to the one question or the one end that belongs to it, and starts no
 // measurement on the way; a termination answered Yes ends the program. The states are found by
-// driving the pages, so a new window a page opens is swept by itself, and a window of a kind
-// the sweep does not know fails until it has its row.
+// driving the pages, so a new window a page opens is swept by itself. The modal windows of the
+// code (read from its class definitions) each have a row: the pages whose paths open it, or why
+// no path does; a window with no row, a row no page bears out and a window a page opens that its
+// row does not name all fail.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
 #include <typeinfo>
 #include <vector>
 
+#include <cxxabi.h>
+
 #include "analysis/FilterTestHelpers.h"
 #include "analysis/filters/FilterCoefs.h"
+#include "app/ModalWindows.h"
 #include "app/ModulePages.h"
+#include "app/WaysOutTable.h"
+#include "common/TempDir.h"
 #include "modules/analyser/AnalyserExporters.h"
 #include "boards/Instrument.h"
 #include "controls/dialogs/CMsgDlg.h"
@@ -65,6 +75,16 @@ std::string KindOf(CWnd* wnd) {
   return std::string("unknown ") + typeid(*wnd).name();
 }
 
+// The class of a window as the code names it (without namespaces).
+std::string ClassOf(CWnd* wnd) {
+  int status = 0;
+  char* demangled = abi::__cxa_demangle(typeid(*wnd).name(), nullptr, nullptr, &status);
+  std::string name = status == 0 && demangled != nullptr ? demangled : typeid(*wnd).name();
+  std::free(demangled);
+  const std::size_t scope = name.rfind("::");
+  return scope == std::string::npos ? name : name.substr(scope + 2);
+}
+
 enum class WayOut { kClose, kHome, kTermination };
 const char* Name(WayOut way) {
   switch (way) {
@@ -98,6 +118,35 @@ bool IsBoxOpened(const std::string& line) {
 }
 
 constexpr const wchar_t* kPowerOffQuestion = L"Power off the instrument?";
+constexpr const char* kDetectionGoesOn = "Detection ended; the measurement starts with its values";
+
+// The harness's clock, but a sleep of a thread other than the window thread (an engine pacing
+// a replay in real time, a board waiting for its next block) waits for the window thread's time
+// instead of moving it: what the sweep measures from a way out to its answer is the window's
+// own time, not that plus what the engine threads slept meanwhile. A sleeper the window thread
+// leaves waiting (it is blocked, not sleeping) goes on after a short real-time guard.
+class WindowThreadClock final : public pm::Clock {
+ public:
+  explicit WindowThreadClock(pm::ManualClock& clock) : clock_(clock), windowThread_(std::this_thread::get_id()) {}
+  std::uint64_t NowUtcFileTime() const override { return clock_.NowUtcFileTime(); }
+  std::uint64_t SteadyMs() const override { return clock_.SteadyMs(); }
+  void SleepMs(std::uint32_t ms) override {
+    if (std::this_thread::get_id() == windowThread_) {
+      clock_.SleepMs(ms);
+      return;
+    }
+    const std::uint64_t wake = clock_.SteadyMs() + ms;
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGuardMs);
+    while (clock_.SteadyMs() < wake && std::chrono::steady_clock::now() < guard) {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  }
+
+ private:
+  static constexpr int kGuardMs = 50;
+  pm::ManualClock& clock_;
+  const std::thread::id windowThread_;
+};
 
 class WaysOut : public MainWindowScene, public ::testing::WithParamInterface<int> {
  protected:
@@ -114,6 +163,7 @@ class WaysOut : public MainWindowScene, public ::testing::WithParamInterface<int
                   fs::path(paths.GetDemoPath()) / "KT9demo.txt", fs::copy_options::overwrite_existing);
     CKT9Dlg::ClearModulePages();
     InstallModulePages();
+    clockScope_.emplace(clock_);
   }
   // After the window's start-up, which counts the boards: two boards replay the demonstration.
   static void UseDemoSource() {
@@ -123,6 +173,7 @@ class WaysOut : public MainWindowScene, public ::testing::WithParamInterface<int
   }
   void TearDown() override {
     MainWindowScene::TearDown();
+    clockScope_.reset();
     UninstallModulePages();
     GetInstrument() = savedInstrument_;
     GetInstrumentGlobals().recPlaySpeed = savedPlaySpeed_;
@@ -151,9 +202,18 @@ class WaysOut : public MainWindowScene, public ::testing::WithParamInterface<int
     for (const std::string& line : lines) n += line == text ? 1 : 0;
     return n;
   }
+  // The windows running modally over the page now, by class (the main window's own loop aside).
+  void NoteModalWindows() {
+    for (const pm::MessageQueue::ModalLoop* loop : pm::MessageQueue::Current().modalLoops) {
+      if (!loop->ended && loop->wnd != dlg.get() && loop->wnd != nullptr) windowsSeen_.insert(ClassOf(loop->wnd));
+    }
+  }
   void ScriptSteps(int steps) {
     for (int i = 0; i < steps; ++i) {
-      ui.ScriptCall([] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); });
+      ui.ScriptCall([this] {
+        NoteModalWindows();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      });
       ui.ScriptAdvance(25);
     }
   }
@@ -166,6 +226,7 @@ class WaysOut : public MainWindowScene, public ::testing::WithParamInterface<int
 
   struct Outcome {
     std::string state;          // the state the path led to
+    std::set<std::string> windows;  // the modal windows the path opened, by class
     std::uint64_t answeredMs = 0;  // clock from the way out to its question or end; 0: none
     bool questionAsked = false;
     bool ended = false;
@@ -180,6 +241,7 @@ class WaysOut : public MainWindowScene, public ::testing::WithParamInterface<int
     Outcome out;
     MainLogCapture log;
     LastLauncherModul = 0;
+    windowsSeen_.clear();
     Make();
     UseDemoSource();
     dlg->OpenModule(number, CString());
@@ -193,6 +255,8 @@ class WaysOut : public MainWindowScene, public ::testing::WithParamInterface<int
     std::uint64_t requestedAt = 0;
     bool watching = true;
     ui.ScriptCall([&] {
+      NoteModalWindows();
+      out.windows = windowsSeen_;
       out.state = StateNow();
       linesAtRequest = log.Lines().size();
       requestedAt = ui.Clock().SteadyMs();
@@ -236,6 +300,9 @@ class WaysOut : public MainWindowScene, public ::testing::WithParamInterface<int
     const std::vector<std::string> lines = log.Lines();
     for (std::size_t i = linesAtRequest; i < lines.size(); ++i) {
       out.startsAfter += lines[i] == "Starting meas" ? 1 : 0;
+      // A detection that ends by itself under a refused close goes on to the measurement it
+      // was started for: that start is the user's one. A termination stops it (no such line).
+      if (way != WayOut::kTermination) out.startsAfter -= lines[i] == kDetectionGoesOn ? 1 : 0;
       out.boxesOpened += IsBoxOpened(lines[i]) ? 1 : 0;
     }
     dlg->Cleanup();
@@ -261,6 +328,9 @@ class WaysOut : public MainWindowScene, public ::testing::WithParamInterface<int
  private:
   Instrument savedInstrument_;
   std::uint32_t savedPlaySpeed_ = 1;
+  WindowThreadClock clock_{ui.Clock()};
+  std::set<std::string> windowsSeen_;
+  std::optional<pm::ClockScope> clockScope_;
 };
 
 std::vector<int> SweptPages() {
@@ -277,11 +347,13 @@ std::vector<int> SweptPages() {
 TEST_P(WaysOut, EveryStateOfThePageAnswersTheCloseHomeAndATerminationWithinTwoSeconds) {
   const int number = GetParam();
   std::set<std::string> states;
+  std::set<std::string> windows;
   int tried = 0;
   for (const std::vector<UINT>& path : Paths()) {
     for (WayOut way : {WayOut::kTermination, WayOut::kClose, WayOut::kHome}) {
       SCOPED_TRACE(testing::Message() << "module " << number << ", keys " << Keys(path) << ", " << Name(way));
       const Outcome out = Try(number, path, way);
+      windows.insert(out.windows.begin(), out.windows.end());
       if (out.state.empty()) break;  // the path leads to no state of its own
       states.insert(out.state);
       ++tried;
@@ -298,7 +370,51 @@ TEST_P(WaysOut, EveryStateOfThePageAnswersTheCloseHomeAndATerminationWithinTwoSe
   }
   std::string seen;
   for (const std::string& state : states) seen += " [" + state + "]";
-  std::cout << "ways out: module " << number << ": " << tried << " state and way pairs; states:" << seen << "\n";
+  std::string opened;
+  for (const std::string& window : windows) opened += " " + window;
+  std::cout << "ways out: module " << number << ": " << tried << " state and way pairs; states:" << seen
+            << "; windows:" << opened << "\n";
+  // The table says which modal windows this page's paths open: each one opened has its row with
+  // this page, and each row with this page was opened.
+  std::set<std::string> listed;
+  for (const ModalWindowRow& row : ModalWindowRows()) {
+    if (std::find(row.pages.begin(), row.pages.end(), number) != row.pages.end()) listed.insert(row.window);
+  }
+  for (const std::string& window : windows) {
+    EXPECT_EQ(listed.count(window), 1u) << window << ": opened by a swept path of this page; its row must name it";
+  }
+  for (const std::string& window : listed) {
+    EXPECT_EQ(windows.count(window), 1u) << window << ": its row names this page, but no swept path opened it";
+  }
+}
+
+// Every modal window of the code has its row: a page whose swept paths open it, or the reason
+// none does; every row names a modal window of the code.
+TEST(WaysOutTable, EveryModalWindowOfTheCodeHasARow) {
+  const std::map<std::string, std::string> classes = ModalWindowClasses({fs::path(PM_SOURCE_DIR) / "src"});
+  ASSERT_GT(classes.size(), 40u) << "the sources were read";
+  std::string problems;
+  for (const std::string& problem : ModalTableProblems(classes, ModalWindowRows())) problems += "\n  " + problem;
+  EXPECT_TRUE(problems.empty()) << problems;
+}
+
+// The check knows a dialog that is new: one more source file with a class derived from a
+// derived dialog is a window with no row, and a row whose class went is reported too.
+TEST(WaysOutTable, ANewDialogOrAGoneOneFailsTheTable) {
+  TempDir extra;
+  {
+    std::ofstream out(extra.File("FreshDlg.h"));
+    out << "#pragma once\nclass FreshDlg final\n    : public DlgSelectText {\n public:\n  FreshDlg();\n};\n";
+  }
+  std::map<std::string, std::string> classes =
+      ModalWindowClasses({fs::path(PM_SOURCE_DIR) / "src", fs::path(extra.path())});
+  std::vector<std::string> problems = ModalTableProblems(classes, ModalWindowRows());
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0], "FreshDlg (FreshDlg.h): a modal window with no row of the sweep");
+  classes.erase("CTextEditDlg");
+  problems = ModalTableProblems(classes, ModalWindowRows());
+  EXPECT_NE(std::find(problems.begin(), problems.end(), "CTextEditDlg: no such modal window in the code"),
+            problems.end());
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, WaysOut, ::testing::ValuesIn(SweptPages()),
