@@ -38,7 +38,8 @@ std::vector<std::string> Bases(const std::string& list) {
 
 }  // namespace
 
-std::map<std::string, std::string> ModalWindowClasses(const std::vector<fs::path>& folders) {
+std::map<std::string, std::string> DerivedClasses(const std::vector<fs::path>& folders,
+                                                  const std::vector<std::string>& bases) {
   static const std::regex definition(R"(\b(?:class|struct)\s+(\w+)\s*(?:final\s*)?:\s*([^{;]*)\{)");
   std::map<std::string, std::vector<std::string>> basesOf;
   std::map<std::string, std::string> fileOf;
@@ -58,7 +59,7 @@ std::map<std::string, std::string> ModalWindowClasses(const std::vector<fs::path
       }
     }
   }
-  std::set<std::string> modal = {"MyDialog", "ModalParamDlg"};
+  std::set<std::string> modal(bases.begin(), bases.end());
   for (bool grown = true; grown;) {
     grown = false;
     for (const auto& [name, bases] : basesOf) {
@@ -76,13 +77,25 @@ std::map<std::string, std::string> ModalWindowClasses(const std::vector<fs::path
   return classes;
 }
 
+std::map<std::string, std::string> ModalWindowClasses(const std::vector<fs::path>& folders) {
+  return DerivedClasses(folders, {"MyDialog", "ModalParamDlg"});
+}
+
+std::map<std::string, std::string> PageClasses(const std::vector<fs::path>& folders) {
+  return DerivedClasses(folders, {"Screen"});
+}
+
 std::vector<std::string> ModalTableProblems(const std::map<std::string, std::string>& classes,
+                                            const std::map<std::string, std::string>& pages,
                                             const std::vector<ModalWindowRow>& rows) {
   std::vector<std::string> problems;
   std::set<std::string> named;
   for (const ModalWindowRow& row : rows) {
     named.insert(row.window);
-    if (classes.count(row.window) == 0) problems.push_back(std::string(row.window) + ": no such modal window in the code");
+    const bool modalPage = pages.count(row.window) != 0 && !row.pages.empty();
+    if (classes.count(row.window) == 0 && !modalPage) {
+      problems.push_back(std::string(row.window) + ": no such modal window in the code");
+    }
     const bool reason = row.reason != nullptr && row.reason[0] != '\0';
     if (row.pages.empty() && !reason) problems.push_back(std::string(row.window) + ": no page opens it and no reason why");
     if (!row.pages.empty() && reason) problems.push_back(std::string(row.window) + ": pages open it, yet it has a reason");

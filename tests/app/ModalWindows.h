@@ -11,9 +11,16 @@
 
 namespace pm::test {
 
-// The modal window classes defined in the .h and .cpp files under the folders (the platform
-// stand-ins excluded), each with the file that defines it.
+// The classes defined in the .h and .cpp files under the folders (the platform stand-ins
+// excluded) that derive from one of the bases (the bases included), each with the file that
+// defines it.
+std::map<std::string, std::string> DerivedClasses(const std::vector<std::filesystem::path>& folders,
+                                                  const std::vector<std::string>& bases);
+// The modal window classes: those derived from MyDialog or ModalParamDlg.
 std::map<std::string, std::string> ModalWindowClasses(const std::vector<std::filesystem::path>& folders);
+// The pages (derived from Screen): a page the code runs modally has a row too, which a swept
+// path must bear out (no source pattern tells which pages are run so).
+std::map<std::string, std::string> PageClasses(const std::vector<std::filesystem::path>& folders);
 
 // One modal window of the code and where the ways-out sweep meets it.
 struct ModalWindowRow {
@@ -22,9 +29,11 @@ struct ModalWindowRow {
   const char* reason;      // with no page: why no swept path opens it (and what covers it instead)
 };
 
-// What is wrong between the classes found in the code and the rows: a class with no row, a row
-// whose class is not in the code, a row with neither a page nor a reason.
+// What is wrong between the classes found in the code and the rows: a modal window with no row,
+// a row whose class is neither a modal window nor a page run modally by a swept path, a row with
+// neither a page nor a reason.
 std::vector<std::string> ModalTableProblems(const std::map<std::string, std::string>& classes,
+                                            const std::map<std::string, std::string>& pages,
                                             const std::vector<ModalWindowRow>& rows);
 
 }  // namespace pm::test

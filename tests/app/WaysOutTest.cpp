@@ -31,6 +31,7 @@
 #include "analysis/filters/FilterCoefs.h"
 #include "app/ModalWindows.h"
 #include "app/ModulePages.h"
+#include "app/ProgramDialogs.h"
 #include "app/WaysOutTable.h"
 #include "common/TempDir.h"
 #include "modules/analyser/AnalyserExporters.h"
@@ -42,6 +43,9 @@
 #include "controls/lists/MenuDialog.h"
 #include "controls/lists/ModalParamDlg.h"
 #include "controls/progress/JobProgressDlg.h"
+#include "graphs/base/CGraph.h"
+#include "graphs/window/RecordPreviewStrip.h"
+#include "modules/analyser/MeasSetupDialogSeam.h"
 #include "core/MainLogCapture.h"
 #include "platform/ui/MessageQueue.h"
 #include "shell/MainWindowScene.h"
@@ -59,6 +63,14 @@ void UninstallModulePages() {
   CKT9Dlg::ClearModulePages();
   SetAnalyserExporters(AnalyserExporters());
   GetSettingsDialogs().makeStethoscopePage = nullptr;
+}
+// The same for the program's dialogs, which the sweep installs as the program does, so that the
+// rows of the main menu open what they open in the program.
+void UninstallProgramDialogs() {
+  GetSettingsDialogs() = SettingsDialogs();
+  CGraph::SetPropertiesDialogMaker(nullptr);
+  SetRecordPreviewMaker(nullptr);
+  SetMeasSetupDialogRunner(nullptr);
 }
 
 // The kinds of window a page can open over itself, most derived first.
@@ -95,20 +107,34 @@ const char* Name(WayOut way) {
   return "";
 }
 
+// The rows of the main menu (F11) the sweep chooses, each by Downs from the first: the settings
+// and tools every page shares (at most 18 rows; further Downs come round to the first again).
+constexpr int kMainMenuRows = 18;
+
 // The keys that lead a page into its states, one after the other from the page as it opened.
 const std::vector<std::vector<UINT>>& Paths() {
   static const std::vector<std::vector<UINT>> paths = {
       {VK_RETURN}, {VK_RETURN, VK_RETURN}, {VK_F2}, {VK_F3}, {VK_F4}, {VK_F5}, {VK_F6}, {VK_F7},
       {VK_F8},     {VK_F8, VK_RETURN},     {VK_F9}, {VK_F10}, {VK_F11}, {VK_F5, VK_RETURN},
   };
-  return paths;
+  static const std::vector<std::vector<UINT>> all = [] {
+    std::vector<std::vector<UINT>> list = paths;
+    for (int row = 0; row < kMainMenuRows; ++row) {
+      std::vector<UINT> keys = {VK_F11};
+      keys.insert(keys.end(), static_cast<std::size_t>(row), VK_DOWN);
+      keys.push_back(VK_RETURN);
+      list.push_back(keys);
+    }
+    return list;
+  }();
+  return all;
 }
 
 std::string Keys(const std::vector<UINT>& keys) {
   std::string text;
   for (UINT vk : keys) {
     if (!text.empty()) text += " ";
-    text += vk == VK_RETURN ? std::string("Return") : "F" + std::to_string(vk - VK_F1 + 1);
+    text += vk == VK_RETURN ? std::string("Return") : vk == VK_DOWN ? std::string("Down") : "F" + std::to_string(vk - VK_F1 + 1);
   }
   return text;
 }
@@ -163,6 +189,7 @@ class WaysOut : public MainWindowScene, public ::testing::WithParamInterface<int
                   fs::path(paths.GetDemoPath()) / "KT9demo.txt", fs::copy_options::overwrite_existing);
     CKT9Dlg::ClearModulePages();
     InstallModulePages();
+    InstallProgramDialogs();
     clockScope_.emplace(clock_);
   }
   // After the window's start-up, which counts the boards: two boards replay the demonstration.
@@ -174,6 +201,7 @@ class WaysOut : public MainWindowScene, public ::testing::WithParamInterface<int
   void TearDown() override {
     MainWindowScene::TearDown();
     clockScope_.reset();
+    UninstallProgramDialogs();
     UninstallModulePages();
     GetInstrument() = savedInstrument_;
     GetInstrumentGlobals().recPlaySpeed = savedPlaySpeed_;
@@ -359,7 +387,10 @@ TEST_P(WaysOut, EveryStateOfThePageAnswersTheCloseHomeAndATerminationWithinTwoSe
       ++tried;
       EXPECT_EQ(out.state.rfind("unknown", 0), std::string::npos) << "a window of a kind the sweep does not know";
       EXPECT_EQ(out.startsAfter, 0) << "a measurement started after the " << Name(way);
-      EXPECT_LE(out.boxesOpened, 1) << "more than one box for one " << Name(way);
+      // A long job's summary box (what Export All copied) follows its progress however the
+      // progress ended: the job's report, not a box of the way out.
+      const int jobReport = out.windows.count("GuiLongProcessDlg") != 0 ? 1 : 0;
+      EXPECT_LE(out.boxesOpened, 1 + jobReport) << "more than one box for one " << Name(way);
       EXPECT_GT(out.answeredMs, 0u) << "nothing answered the " << Name(way) << " in " << out.state;
       EXPECT_LE(out.answeredMs, 2000u) << out.state;
       if (way == WayOut::kTermination) {
@@ -391,10 +422,13 @@ TEST_P(WaysOut, EveryStateOfThePageAnswersTheCloseHomeAndATerminationWithinTwoSe
 // Every modal window of the code has its row: a page whose swept paths open it, or the reason
 // none does; every row names a modal window of the code.
 TEST(WaysOutTable, EveryModalWindowOfTheCodeHasARow) {
-  const std::map<std::string, std::string> classes = ModalWindowClasses({fs::path(PM_SOURCE_DIR) / "src"});
+  const std::vector<fs::path> sources = {fs::path(PM_SOURCE_DIR) / "src"};
+  const std::map<std::string, std::string> classes = ModalWindowClasses(sources);
   ASSERT_GT(classes.size(), 40u) << "the sources were read";
   std::string problems;
-  for (const std::string& problem : ModalTableProblems(classes, ModalWindowRows())) problems += "\n  " + problem;
+  for (const std::string& problem : ModalTableProblems(classes, PageClasses(sources), ModalWindowRows())) {
+    problems += "\n  " + problem;
+  }
   EXPECT_TRUE(problems.empty()) << problems;
 }
 
@@ -406,13 +440,14 @@ TEST(WaysOutTable, ANewDialogOrAGoneOneFailsTheTable) {
     std::ofstream out(extra.File("FreshDlg.h"));
     out << "#pragma once\nclass FreshDlg final\n    : public DlgSelectText {\n public:\n  FreshDlg();\n};\n";
   }
-  std::map<std::string, std::string> classes =
-      ModalWindowClasses({fs::path(PM_SOURCE_DIR) / "src", fs::path(extra.path())});
-  std::vector<std::string> problems = ModalTableProblems(classes, ModalWindowRows());
+  const std::vector<fs::path> sources = {fs::path(PM_SOURCE_DIR) / "src", fs::path(extra.path())};
+  std::map<std::string, std::string> classes = ModalWindowClasses(sources);
+  const std::map<std::string, std::string> pages = PageClasses(sources);
+  std::vector<std::string> problems = ModalTableProblems(classes, pages, ModalWindowRows());
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_EQ(problems[0], "FreshDlg (FreshDlg.h): a modal window with no row of the sweep");
   classes.erase("CTextEditDlg");
-  problems = ModalTableProblems(classes, ModalWindowRows());
+  problems = ModalTableProblems(classes, pages, ModalWindowRows());
   EXPECT_NE(std::find(problems.begin(), problems.end(), "CTextEditDlg: no such modal window in the code"),
             problems.end());
 }
