@@ -90,6 +90,8 @@ void SignalSource::SetupSimulatedStream() {
 void SignalSource::RequestStop() {
   running_ = 0;
   stopRequested_ = 1;
+  spaceFree_.SetEvent();
+  dataReady_.SetEvent();
 }
 
 void SignalSource::AllocRing(std::uint32_t blockLength, std::uint32_t totalBytes, std::uint32_t rtmin,

@@ -119,7 +119,8 @@ class SignalSource {
   void SetupSimulatedStream();
   // The pending channel set also into the header.
   void TakeChannels(const ChannelSetup& channels);
-  // Clears running and sets stop-requested: the reader ends after its block.
+  // Clears running and sets stop-requested: the reader ends after its block; a take waiting
+  // for data and a reader waiting for space are woken, so the stop ends them at once.
   void RequestStop();
   // The board number for "KT9_%d", after the base attach.
   bool AttachAndName(BoardConfig* board);

@@ -485,8 +485,11 @@ void CKT9Dlg::OnPowerOffQuestion() {
     SetTimer(kPowerOffQuestionTimer, kPowerOffQuestionWaitMs);
     return;
   }
+  // A measurement ended for the question has already had its wait: a second one would bring the
+  // question later than the user expects an answer to the request.
+  const bool waitedForStop = stoppedForQuestion_;
   stoppedForQuestion_ = false;
-  Sleep(1000);
+  if (!waitedForStop) Sleep(1000);
   Log(L"Power Off Question");
   BringWindowToTop();
   if (ShowYesNoMessage(CString(), g_TextsMessages.PowerOffQuestion) == 8) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "controls/Theme.h"
+#include "controls/dialogs/MessageBoxes.h"
 #include "controls/draw/WindowHelpers.h"
 #include "controls/keys/ButtonBitmaps.h"
 #include "controls/keys/ButtonLabels.h"
@@ -16,7 +17,9 @@
 #include "core/log/Logger.h"
 #include "platform/ui/Messages.h"
 #include "settings/InstrumentGlobals.h"
+#include "settings/texts/TextsCommon.h"
 #include "settings/texts/TextsMenus.h"
+#include "settings/texts/TextsMessages.h"
 #include "texts/DateTexts.h"
 
 Screen* CurrentPage = nullptr;
@@ -66,6 +69,7 @@ Screen::Screen()
       ftNothing(this, &Screen::DoNothing, false),
       ftExitToParent(this, &Screen::ExitToParent, false),
       ftExitAndRestoreKeys(this, &Screen::ExitAndRestoreKeys, false),
+      ftHomeKey(this, &Screen::HomeKey, false),
       ftFind(this, &Screen::FindInCurrentList, false),
       ftButton0(this, &Screen::OnButton0, false),
       ftButton1(this, &Screen::OnButton1, false),
@@ -225,6 +229,14 @@ bool Screen::ExitAndRestoreKeys() {
   const bool left = ExitToParent();
   if (left && wasModal) PostRestoreKeys();
   return left;
+}
+
+bool Screen::HomeKey() {
+  if (IsIdle()) return ExitAndRestoreKeys();
+  if (IsMeasuring()) {
+    ShowMessageWhile(g_TextsDeviceMsg.Measuring, g_TextsMessages.StopMeasFirst, [this] { return IsMeasuring(); });
+  }
+  return false;
 }
 
 void Screen::SetViewMode(int mode) {

@@ -176,6 +176,9 @@ class Screen : public CWnd {
   virtual bool OnArrowDown() { return OnArrowKey(40); }
   virtual bool ExitToParent();
   virtual bool ExitAndRestoreKeys();
+  // Home: leaves an idle page; under a measurement it refuses with the same box as the window's
+  // close, so no way out of the page does nothing.
+  bool HomeKey();
   virtual bool IsIdle() { return false; }
   virtual bool HasProject() { return false; }
   virtual void OnModuleMenu(int /*row*/, int /*id*/, CString& /*text*/) {}
@@ -293,7 +296,7 @@ class Screen : public CWnd {
       ftGraph3, ftGraph4, ftExtra1, ftExtra2, ftListAction, ftDeleteEntry, ftProjectProperties, ftRecordProperties,
       ftPause, ftLeft, ftRight, ftUp, ftDown;
   FtionVoid<Screen> ftMode0, ftNextMode, ftMode1, ftMode2, ftMode3, ftMode4, ftMode5, ftMode6, ftNothing;
-  FtionBool<Screen> ftExitToParent, ftExitAndRestoreKeys;
+  FtionBool<Screen> ftExitToParent, ftExitAndRestoreKeys, ftHomeKey;
   FtionVoid<Screen> ftFind;
   FtionVoid<Screen> ftButton0, ftButton1, ftButton2, ftButton3, ftButton4, ftButton5, ftButton6, ftButton7,
       ftButton8;

@@ -170,7 +170,7 @@ void Screen::UpdateSoftKeys() {
       }
     }
   }
-  if (bar.GetKeyCallback(kHome) == nullptr) bar.SetKey(kHome, nullptr, IsIdle(), nullptr, &ftExitAndRestoreKeys);
+  if (bar.GetKeyCallback(kHome) == nullptr) bar.SetKey(kHome, nullptr, true, nullptr, &ftHomeKey);
   if (bar.GetKeyCallback(kTab) == nullptr) bar.SetKey(kTab, nullptr, extraModes_, nullptr, &ftNextMode);
   if (bar.GetKeyCallback(kBackspace) == nullptr) {
     bar.SetKey(kBackspace, nullptr, extraModes_ && viewMode_ != 0, nullptr, &ftMode0);

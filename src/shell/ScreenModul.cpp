@@ -196,16 +196,27 @@ bool ScreenModul::StartMeas(const MeasList& list, bool askSpeed, bool enterOnly,
   return true;
 }
 
+void ScreenModul::StopToEnd() {
+  if (detection_ != nullptr) detectionStoppedToEnd_ = true;
+  StopMeasurement();
+}
+
 void ScreenModul::StopMeas() {
   if (detection_ == nullptr) return;
-  detection_->GetSettings(detectedSpeed_, detectedLineFrequency_);
+  // A detection stopped for the program's end: no box or entry of its values after the
+  // request, no measurement started with them.
+  const bool goOn = !detectionStoppedToEnd_;
+  detectionStoppedToEnd_ = false;
+  if (goOn) detection_->GetSettings(detectedSpeed_, detectedLineFrequency_);
   OnMeasCleanup();
   if (GetSafeHwnd() != nullptr) KillTimer(kPollTimer);
   engine_.reset();
   detection_.reset();
   const DetectedValue& line = detectedLineFrequency_;
   const DetectedValue& speed = detectedSpeed_;
-  if ((!line.needed || line.measured || line.value > 0.0) && (!speed.needed || speed.measured || speed.value > 0.0)) {
+  if (goOn && (!line.needed || line.measured || line.value > 0.0) &&
+      (!speed.needed || speed.measured || speed.value > 0.0)) {
+    MainLog.WriteLog(Logger::kDefaultLevel, L"Detection ended; the measurement starts with its values");
     OnRestart(true);
   }
 }

@@ -44,8 +44,9 @@ class ScreenModul : public Screen {
   virtual void OnRestart(bool /*valuesKnown*/) {}
   virtual void StopMeasurement() = 0;
   // Stops as the Stop key does, before the program asks whether it ends: a page whose Stop
-  // moves on to a next pass keeps what the ended pass gave and starts nothing new.
-  virtual void StopToEnd() { StopMeasurement(); }
+  // moves on to a next pass keeps what the ended pass gave and starts nothing new; a detection
+  // so stopped asks for no value and goes on to no measurement.
+  virtual void StopToEnd();
   // The engine has finished by itself.
   virtual void OnMeasStopped() = 0;
   // The measurement was asked to stop (or ended by itself) and the page has not taken its end
@@ -66,7 +67,8 @@ class ScreenModul : public Screen {
   // real measurement now; true when it must not (a detection runs, failed, or a value is
   // still missing).
   bool StartMeas(const MeasList& list, bool askSpeed, bool enterOnly, double givenSpeed);
-  // Ends the detection (values completed with the user) and restarts with complete values.
+  // Ends the detection (values completed with the user) and restarts with complete values;
+  // after StopToEnd it only ends it.
   void StopMeas();
   bool IsMeasRunning() const { return detection_ != nullptr; }
   MeasEngine* GetEngine() const { return engine_.get(); }
@@ -184,6 +186,7 @@ class ScreenModul : public Screen {
   std::unique_ptr<SpeedDetectionSetup> detection_;
   DetectedValue detectedSpeed_;
   DetectedValue detectedLineFrequency_;
+  bool detectionStoppedToEnd_ = false;
   std::unique_ptr<LayerWndRecPreview> recPreview_;
   bool numberKeys_ = false;
   BtnKeyboardSwitcher keyboardSwitcher_;

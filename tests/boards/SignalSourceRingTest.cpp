@@ -272,6 +272,41 @@ TEST(SignalSourceRing, AWaitingTakeEndsSoonAfterTheReaderAndAtOnceAfterStopReadi
   ender.join();
 }
 
+// A stop request (a board's termination) ends at once a take that waits for data and a reader
+// that waits for space in a full ring, instead of after their waits' time-outs (1 s and 5 s).
+TEST(SignalSourceRing, AStopRequestEndsAWaitingTakeAndAReaderWaitingForSpaceAtOnce) {
+  CountingSource waiting;
+  waiting.AllocRing(16, 160, 0, 0);
+  waiting.hold = true;
+  ASSERT_TRUE(waiting.StartReading());
+  std::atomic<bool> result{true};
+  std::atomic<bool> done{false};
+  std::thread consumer([&] {
+    BYTE* block = nullptr;
+    std::uint32_t length = 0;
+    result = waiting.TakeBlock(block, length);
+    done = true;
+  });
+  Sleep(50);
+  EXPECT_FALSE(done);
+  auto stop = Clock::now();
+  ASSERT_TRUE(waiting.StopTransfer());
+  consumer.join();
+  EXPECT_FALSE(result);
+  EXPECT_LT(Clock::now() - stop, std::chrono::milliseconds(500));
+
+  CountingSource full;
+  full.AllocRing(16, 16 * 2, 0, 0);  // 5 blocks, 4 fillable
+  ASSERT_TRUE(full.StartReading());
+  while (full.fullCalls == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  stop = Clock::now();
+  ASSERT_TRUE(full.StopTransfer());
+  while (full.IsReading() && Clock::now() - stop < std::chrono::seconds(10)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_LT(Clock::now() - stop, std::chrono::milliseconds(1000));
+}
+
 // The reader may count its last block and end between the take's look at the empty ring
 // and its look at the reader: that block is still taken. The take is held between the two
 // looks until the reader has ended.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -614,6 +616,41 @@ TEST_F(MainWindowScene, ATerminationWhileMeasuringStopsThePageAndAsksOnceItHasEn
   EXPECT_EQ(page->stops, 1);
   EXPECT_FALSE(dlg->IsPowerOffQuestionPending());
   EXPECT_EQ(CountLines(log.Lines(), "Power Off Question: answered no"), 1);
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+// While a page measures, Home answers as the window's close does: the box that says to stop the
+// measurement first, instead of a key that does nothing.
+TEST_F(MainWindowScene, HomeWhileMeasuringRefusesWithTheBoxOfTheWindowsClose) {
+  StoppedModule* page = nullptr;
+  CKT9Dlg::RegisterModulePage(kPlainModule, [&page](const CString&) {
+    auto made = std::make_unique<StoppedModule>();
+    page = made.get();
+    return made;
+  });
+  Make();
+  dlg->OpenModule(kPlainModule, CString());
+  ui.RunUntilIdle();
+  ASSERT_NE(page, nullptr);
+  page->UpdateSoftKeys();
+  std::map<std::string, std::vector<std::pair<std::wstring, std::wstring>>> shown;
+  const std::vector<std::pair<std::string, std::function<void()>>> ways = {
+      {"close", [this] { dlg->PostMessage(WM_SYSCOMMAND, SC_CLOSE, 0); }},
+      {"Home", [] { pm::QueueInputKey(VK_HOME, true); pm::QueueInputKey(VK_HOME, false); }},
+  };
+  for (const auto& [name, give] : ways) {
+    ui.ScriptCall([&, name = name] {
+      shown[name] = OpenBoxes(*dlg);
+      page->measuring = false;  // the box stands while the page measures
+    });
+    ui.ScriptAdvance(500);
+    give();
+    ui.RunUntilIdle();
+    page->measuring = true;
+  }
+  EXPECT_FALSE(shown["close"].empty());
+  EXPECT_EQ(shown["Home"], shown["close"]);
+  EXPECT_FALSE(Closed());
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 

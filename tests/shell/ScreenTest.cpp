@@ -464,11 +464,12 @@ TEST_F(SoftKeyPage, UpdateSoftKeysGivesDefaultsOnlyToFreeKeysAndRecomputesModesI
   page.bindMode1 = true;
   OpenPage();
   SoftKeyBar& bar = GetSoftKeyBar();
-  EXPECT_FALSE(bar.IsKeyIndexEnabled(18)) << "Home enabled as IsIdle answers";
+  EXPECT_TRUE(bar.IsKeyIndexEnabled(18)) << "Home answers on a busy page too, as the window's close does";
+  EXPECT_EQ(bar.GetKeyCallback(18), &page.ftHomeKey);
   page.idle = true;
   page.UpdateSoftKeys();
   EXPECT_TRUE(bar.IsKeyIndexEnabled(18));
-  EXPECT_EQ(bar.GetKeyCallback(18), &page.ftExitAndRestoreKeys);
+  EXPECT_EQ(bar.GetKeyCallback(18), &page.ftHomeKey);
   EXPECT_EQ(bar.GetKeyCallback(17), &page.ftNextMode);
   EXPECT_TRUE(bar.IsKeyIndexEnabled(17));
   EXPECT_FALSE(bar.IsKeyIndexEnabled(16)) << "Backspace only outside mode 0";

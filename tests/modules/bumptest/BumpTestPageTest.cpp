@@ -591,8 +591,10 @@ TEST_F(BumpTestInTheMainWindow, ATerminationRequestDuringTheTriggerPassKeepsTheP
   ASSERT_TRUE(RunUntil([this] { return Page()->GetValuesView()->GetBar(0).GetValue().value > 0.0; }));
 
   pm::test::MainLogCapture log;
+  const std::uint64_t requestedAt = ui.Clock().SteadyMs();
   EXPECT_EQ(dlg->SendMessage(WM_QUERYENDSESSION, 0, 0), 0);
   struct AtQuestion {
+    std::uint64_t askedAfterMs = 0;
     bool asked = false;
     bool measuring = true;
     bool valuesView = false;
@@ -607,6 +609,7 @@ TEST_F(BumpTestInTheMainWindow, ATerminationRequestDuringTheTriggerPassKeepsTheP
         at.asked = true;
         at.box = Narrow(box->TextLabel().GetStoredText());
       }
+    at.askedAfterMs = ui.Clock().SteadyMs() - requestedAt;
     at.measuring = Page()->IsMeasuring();
     at.valuesView = Page()->GetValuesView() != nullptr;
     at.spectrum = Page()->GetSpectrumGraph() != nullptr;
@@ -618,6 +621,7 @@ TEST_F(BumpTestInTheMainWindow, ATerminationRequestDuringTheTriggerPassKeepsTheP
   EXPECT_TRUE(RunUntil([this] { return ui.ScriptLeft() == 0u && !IsModalRunning(); }));
   EXPECT_TRUE(at.asked);
   EXPECT_EQ(at.box, "Power off the instrument?");
+  EXPECT_LE(at.askedAfterMs, 2000u) << "the pass's delayed end is the only wait before the question";
   EXPECT_FALSE(at.measuring);
   EXPECT_TRUE(at.valuesView);
   EXPECT_FALSE(at.spectrum) << "no spectrum pass was started";

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "controls/entry/CTextEditDlg.h"
 #include "controls/keys/SoftKeyBar.h"
 #include "controls/keys/UsbManager.h"
+#include "core/MainLogCapture.h"
 #include "engine/MeasEngine.h"
 #include "files/MeasurementSetup.h"
 #include "modules/kovan/KovanSettings.h"
@@ -271,6 +273,46 @@ TEST_F(KovanPage, ASpeedDetectionWithoutARecordSaysSoAndAsksForTheSpeed) {
     EXPECT_NEAR(Page().GetDetectedSpeed().value, c.speed, 1e-6);
     Page().UpdateSoftKeys();
     EXPECT_TRUE(KeyEnabled(15));
+    Page().Close(true);
+    Page().DestroyWindow();
+    page_.reset();
+  }
+}
+
+// The program's end stops a page during its speed detection (a termination request): what the
+// detection found or missed starts no measurement, and no box or entry asks for its speed after
+// the request. AC 1 has a signal (the speed is detected), AC 2 none (its end would ask); the
+// stop comes while the detection runs, or once it has ended by itself and the page has not
+// yet taken its end.
+TEST_F(KovanPage, AStopForTheProgramsEndDuringTheSpeedDetectionStartsNothingAndAsksNothing) {
+  const struct {
+    int channel;
+    bool detectionEnded;
+  } cases[] = {{0, false}, {1, false}, {0, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "channel " << c.channel << (c.detectionEnded ? ", detection ended" : ""));
+    GetKovanSettings() = kovan::KovanSettings();
+    GetKovanSettings().channel = c.channel;
+    Enter();
+    Settings([](MeasurementSetup&) { return false; });
+    ASSERT_TRUE(Page().OnStartKey());
+    ASSERT_TRUE(Page().IsMeasRunning()) << "the detection runs";
+    if (c.detectionEnded) {
+      const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (Page().GetEngine()->IsThreadAlive() && std::chrono::steady_clock::now() < guard) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      ASSERT_FALSE(Page().GetEngine()->IsThreadAlive());
+    }
+    pm::test::MainLogCapture log;
+    const int exhausted = ui.ScriptExhaustedCount();
+    Page().StopToEnd();
+    RunToEnd();
+    const std::vector<std::string> lines = log.Lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Starting meas"), 0);
+    EXPECT_EQ(ui.ScriptExhaustedCount(), exhausted) << "a box or an entry waited for an answer";
+    EXPECT_FALSE(Page().IsMeasRunning());
+    EXPECT_EQ(Page().GetEngine(), nullptr);
     Page().Close(true);
     Page().DestroyWindow();
     page_.reset();
