@@ -21,6 +21,7 @@
 
 #include "analysis/FilterTestHelpers.h"
 #include "analysis/filters/FilterCoefs.h"
+#include "app/DemoPagesScene.h"
 #include "app/ModulePages.h"
 #include "modules/analyser/AnalyserExporters.h"
 #include "boards/Instrument.h"
@@ -71,37 +72,8 @@ std::string TypeName(const void* object, const std::type_info& type) {
   return object == nullptr ? std::string("none") : std::string(type.name());
 }
 
-class TypedAhead : public MainWindowScene, public ::testing::WithParamInterface<int> {
+class TypedAhead : public DemoPagesScene, public ::testing::WithParamInterface<int> {
  protected:
-  void SetUp() override {
-    MainWindowScene::SetUp();
-    savedInstrument_ = GetInstrument();
-    savedPlaySpeed_ = GetInstrumentGlobals().recPlaySpeed;
-    pictureFolder = L"" PM_SOURCE_DIR L"/data/skins";
-    SetFilterCoefFolder(CommittedCoefFolder());
-    // The demonstration record replays without real-time pacing: its pacer would sleep on the
-    // test's clock.
-    GetInstrumentGlobals().recPlaySpeed = 0;
-    const AppPaths& paths = AppPaths::Get();
-    fs::create_directories(paths.GetDemoPath());
-    fs::copy_file(fs::path(PM_SOURCE_DIR) / "data" / "work" / "demo" / "KT9demo.txt",
-                  fs::path(paths.GetDemoPath()) / "KT9demo.txt", fs::copy_options::overwrite_existing);
-    CKT9Dlg::ClearModulePages();
-    InstallModulePages();
-  }
-  // After the window's start-up, which counts the boards: two boards replay the demonstration.
-  static void UseDemoSource() {
-    GetInstrument() = Instrument();
-    GetInstrument().InitCnt(2, 2);
-    for (BoardConfig& board : GetInstrument().boards) board.SetDemoSource(CString(L"KT9demo.txt"));
-  }
-  void TearDown() override {
-    MainWindowScene::TearDown();
-    UninstallModulePages();
-    GetInstrument() = savedInstrument_;
-    GetInstrumentGlobals().recPlaySpeed = savedPlaySpeed_;
-  }
-
   // A step of the clock; with real time, the measuring threads get a moment first, and more
   // while a page waits for its measurement's end (as a person's pause would give them).
   void ScriptTime(std::uint64_t ms, bool realTime) {
@@ -209,9 +181,6 @@ class TypedAhead : public MainWindowScene, public ::testing::WithParamInterface<
     return state;
   }
 
- private:
-  Instrument savedInstrument_;
-  std::uint32_t savedPlaySpeed_ = 1;
 };
 
 // The module numbers of the table that open a page of their own, and 0 for the launcher.

@@ -29,6 +29,7 @@
 
 #include "analysis/FilterTestHelpers.h"
 #include "analysis/filters/FilterCoefs.h"
+#include "app/DemoPagesScene.h"
 #include "app/ModalWindows.h"
 #include "app/ModulePages.h"
 #include "app/ProgramDialogs.h"
@@ -174,37 +175,17 @@ class WindowThreadClock final : public pm::Clock {
   const std::thread::id windowThread_;
 };
 
-class WaysOut : public MainWindowScene, public ::testing::WithParamInterface<int> {
+class WaysOut : public DemoPagesScene, public ::testing::WithParamInterface<int> {
  protected:
   void SetUp() override {
-    MainWindowScene::SetUp();
-    savedInstrument_ = GetInstrument();
-    savedPlaySpeed_ = GetInstrumentGlobals().recPlaySpeed;
-    pictureFolder = L"" PM_SOURCE_DIR L"/data/skins";
-    SetFilterCoefFolder(CommittedCoefFolder());
-    GetInstrumentGlobals().recPlaySpeed = 0;
-    const AppPaths& paths = AppPaths::Get();
-    fs::create_directories(paths.GetDemoPath());
-    fs::copy_file(fs::path(PM_SOURCE_DIR) / "data" / "work" / "demo" / "KT9demo.txt",
-                  fs::path(paths.GetDemoPath()) / "KT9demo.txt", fs::copy_options::overwrite_existing);
-    CKT9Dlg::ClearModulePages();
-    InstallModulePages();
+    DemoPagesScene::SetUp();
     InstallProgramDialogs();
     clockScope_.emplace(clock_);
   }
-  // After the window's start-up, which counts the boards: two boards replay the demonstration.
-  static void UseDemoSource() {
-    GetInstrument() = Instrument();
-    GetInstrument().InitCnt(2, 2);
-    for (BoardConfig& board : GetInstrument().boards) board.SetDemoSource(CString(L"KT9demo.txt"));
-  }
   void TearDown() override {
-    MainWindowScene::TearDown();
+    DemoPagesScene::TearDown();
     clockScope_.reset();
     UninstallProgramDialogs();
-    UninstallModulePages();
-    GetInstrument() = savedInstrument_;
-    GetInstrumentGlobals().recPlaySpeed = savedPlaySpeed_;
   }
 
   // What stands over the page now: the innermost window's kind, else "measuring" or nothing.
@@ -354,8 +335,6 @@ class WaysOut : public MainWindowScene, public ::testing::WithParamInterface<int
   }
 
  private:
-  Instrument savedInstrument_;
-  std::uint32_t savedPlaySpeed_ = 1;
   WindowThreadClock clock_{ui.Clock()};
   std::set<std::string> windowsSeen_;
   std::optional<pm::ClockScope> clockScope_;
