@@ -70,18 +70,16 @@ const BYTE* TachoMarks(m7100::DataBuffer& buffer) {
 // The channels of a record (or of the history) as the screen shows them.
 struct CsvConvertor::Columns {
   std::vector<m7100::Unit> units;
-  std::int32_t detection = 0;
   // The label of a single-value channel; the sources point into it.
   CString detectionName;
   ChannelTransformList list;
 
   Columns(m7100::DataBuffer& buffer, bool history) {
     const MeasDef& def = buffer.GetCurrentMeasDef();
+    // An overall value's detection (RMS, true peak, ...) only names its column: the value
+    // was measured in that detection, so it is no RMS amplitude to be converted to a peak.
     const std::uint32_t* detectionSetting = def.GetDetectionTypePtrConst();
-    if (detectionSetting != nullptr) {
-      detection = static_cast<std::int32_t>(*detectionSetting);
-      detectionName = FormatDetectionType(detectionSetting);
-    }
+    if (detectionSetting != nullptr) detectionName = FormatDetectionType(detectionSetting);
     const int count = buffer.GetRecordChannelCount(!history);
     units.reserve(static_cast<std::size_t>(count));
     std::vector<ChannelValueSource> sources;
@@ -90,7 +88,6 @@ struct CsvConvertor::Columns {
       ChannelValueSource source;
       source.values = history ? buffer.GetChannelValueCount(c) : buffer.GetArrayPointer(c);
       source.kind = buffer.GetChannelKind(c);
-      source.detection = detectionSetting != nullptr ? &detection : nullptr;
       source.measurementUnit = &units.back();
       source.phase0To360 = GetInstrumentGlobals().IsPhase0To360();
       source.detectionName = detectionSetting != nullptr ? detectionName.GetString() : nullptr;

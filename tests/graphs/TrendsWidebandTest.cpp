@@ -97,6 +97,22 @@ TEST_P(TrendsWideband, TheMeasurementTypeChoosesTheOrdinate) {
   }
 }
 
+// An overall value is measured in its detection: the tile shows it as stored, a true peak
+// or peak-to-peak is not scaled again as if it were RMS (the CSV export gives the same).
+TEST_P(TrendsWideband, AnOverallValueIsShownAsMeasuredWhateverItsDetection) {
+  std::uint32_t id = 40;
+  for (std::uint32_t detection = 0; detection <= 7; ++detection) {
+    SCOPED_TRACE(detection);
+    auto buffer = MakeBuffer(kMeasStat, [&](MeasDef& d) { ASSERT_TRUE(d.SetDetectionType(&detection)); }, ++id);
+    Feed(*buffer, 0, [&] { Static(*buffer).SetValue(2.5); });
+    CGraphStaticWideband graph;
+    PlaceGraph(graph, buffer.get());
+    EXPECT_EQ(graph.GetPane().GetOrdinate()->GetScale(), 1.0);
+    EXPECT_EQ(graph.GetValueText(), JoinWithSpace(FormatValueDefault(2.5), graph.GetOrdinateUnitText()));
+    graph.DestroyWindow();
+  }
+}
+
 TEST_P(TrendsWideband, AReferenceInDecibelsDrawsItsLineAtTheLinearLevel) {
   auto buffer = MakeBuffer(kMeasSoundLevel);
   KeepLiveTrend(*buffer);

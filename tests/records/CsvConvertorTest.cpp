@@ -83,9 +83,25 @@ class CsvConvertorTest : public ::testing::Test {
     EXPECT_TRUE(reader->OpenFile(dir_.WFile(L"data"), L""));
     return reader;
   }
+  // A stored trend of one overall value measured with the detection; the reader buffer.
+  std::unique_ptr<m7100::DataBuffer> StoredOverall(std::uint32_t detection, double value) {
+    BufferMaker maker(kMeasStat, [&](MeasDef& d) { EXPECT_TRUE(d.SetDetectionType(&detection)); });
+    const std::wstring folder = L"overall" + std::to_wstring(++trends_);
+    auto writer = maker.Make();
+    std::filesystem::create_directories(dir_.WFile(folder));
+    EXPECT_TRUE(writer->OpenOutputFile(dir_.WFile(folder)));
+    dynamic_cast<m7100::DataBufferStatic&>(*writer).SetValue(value);
+    HandOver(*writer, LocalTime(2024, 3, 5, 14, 7, 9));
+    EXPECT_TRUE(writer->CloseOutputFile());
+    auto reader = maker.Make();
+    EXPECT_TRUE(reader->OpenFile(dir_.WFile(folder), L""));
+    reader->BuildTrendFromIndex(LocalTime(2024, 3, 5, 14, 7, 0));
+    return reader;
+  }
 
   TempDir dir_;
   InstrumentGlobals saved_;
+  int trends_ = 0;
 };
 
 TEST_F(CsvConvertorTest, CurrentViewOfATimeSignal) {
@@ -299,22 +315,37 @@ TEST_F(CsvConvertorTest, ASingleValueColumnIsLabelledWithItsDetection) {
   const Case cases[] = {{0, &g_TextsMeasDlg.DetectRMS}, {1, &g_TextsMeasDlg.DetectTrue0P}, {3, &g_TextsMeasDlg.DetectCrest}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.detection);
-    BufferMaker maker(kMeasStat, [&](MeasDef& d) { ASSERT_TRUE(d.SetDetectionType(&c.detection)); });
-    const std::string folder = "data" + std::to_string(c.detection);
-    auto writer = maker.Make();
-    std::filesystem::create_directories(dir_.File(folder));
-    ASSERT_TRUE(writer->OpenOutputFile(dir_.WFile(pm::Utf8ToWide(folder))));
-    dynamic_cast<m7100::DataBufferStatic&>(*writer).SetValue(1.5);
-    HandOver(*writer, LocalTime(2024, 3, 5, 14, 7, 9));
-    ASSERT_TRUE(writer->CloseOutputFile());
-    auto reader = maker.Make();
-    ASSERT_TRUE(reader->OpenFile(dir_.WFile(pm::Utf8ToWide(folder)), L""));
-    reader->BuildTrendFromIndex(LocalTime(2024, 3, 5, 14, 7, 0));
+    auto reader = StoredOverall(c.detection, 1.5);
     Export(false, {{reader.get(), dir_.WFile(L"trend")}});
     const Json::Value rows = Rows(dir_.File("trend.csv"));
     ASSERT_EQ(rows.size(), 2u);
     const std::string column = rows[0][1].asString();
     EXPECT_EQ(column.substr(0, column.find('[')), Narrow(c.label->GetString())) << column;
+  }
+}
+
+// An overall value is already in its detection's scale (a true peak is the largest sample,
+// not an RMS to be converted), and the page shows it as measured: the file gives the same
+// number with or without the view's units. A sine of amplitude A gives RMS A/sqrt 2, peaks
+// A and 2A, crest factor sqrt 2, kurtosis 1.5 and mean absolute value 2A/pi.
+TEST_F(CsvConvertorTest, OverallValuesGoOutAsMeasuredWhateverTheirDetection) {
+  const double a = 2.5;
+  struct Case {
+    std::uint32_t detection;
+    double sine;
+  };
+  const Case cases[] = {{0, a / std::sqrt(2.0)}, {1, a},   {2, 2.0 * a},          {3, std::sqrt(2.0)},
+                        {4, 1.5},                {5, 2.0 * a / M_PI}, {6, a}, {7, 2.0 * a}};
+  for (const bool inViewUnit : {true, false}) {
+    GetInstrumentGlobals().csvInViewUnit = inViewUnit;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(c.detection) + (inViewUnit ? " in view unit" : " stored unit"));
+      auto reader = StoredOverall(c.detection, c.sine);
+      Export(false, {{reader.get(), dir_.WFile(L"overall")}});
+      const Json::Value rows = Rows(dir_.File("overall.csv"));
+      ASSERT_EQ(rows.size(), 2u);
+      EXPECT_TRUE(SameTo6Digits(rows[1][1].asString(), c.sine)) << rows[1].toStyledString();
+    }
   }
 }
 
