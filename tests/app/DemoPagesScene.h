@@ -7,10 +7,20 @@
 #include "analysis/filters/FilterCoefs.h"
 #include "app/ModulePages.h"
 #include "boards/Instrument.h"
+#include "modules/analyser/AnalyserExporters.h"
+#include "shell/Screen.h"
 #include "core/fs/AppPaths.h"
 #include "shell/MainWindowScene.h"
 
 namespace pm::test {
+
+// What the program's start-up installed for its pages, taken away again: the table of pages is
+// read while the tests are listed, before any test runs.
+inline void UninstallModulePages() {
+  CKT9Dlg::ClearModulePages();
+  SetAnalyserExporters(AnalyserExporters());
+  GetSettingsDialogs().makeStethoscopePage = nullptr;
+}
 
 // The main window with the program's pages, whose boards replay the demonstration record without
 // real-time pacing: its pacer would sleep on the test's clock.

@@ -38,13 +38,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What the program's start-up installed for its pages, taken away again: the table of pages is
-// read while the tests are listed, before any test runs.
-void UninstallModulePages() {
-  CKT9Dlg::ClearModulePages();
-  SetAnalyserExporters(AnalyserExporters());
-  GetSettingsDialogs().makeStethoscopePage = nullptr;
-}
 
 struct KeyRun {
   const char* name;

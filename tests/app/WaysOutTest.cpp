@@ -58,13 +58,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What the program's start-up installed for its pages, taken away again: the table of pages is
-// read while the tests are listed, before any test runs.
-void UninstallModulePages() {
-  CKT9Dlg::ClearModulePages();
-  SetAnalyserExporters(AnalyserExporters());
-  GetSettingsDialogs().makeStethoscopePage = nullptr;
-}
 // The same for the program's dialogs, which the sweep installs as the program does, so that the
 // rows of the main menu open what they open in the program.
 void UninstallProgramDialogs() {
