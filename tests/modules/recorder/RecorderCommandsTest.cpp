@@ -167,7 +167,7 @@ TEST_F(RecorderCommands, NamesAreRefusedTakenAndRenamedOnlyWhenChanged) {
   Command(ScreenModulRecorder::kNew);
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(seen[0], "entry Enter the name.|Recorder01");
-  EXPECT_EQ(seen[1], "box Item exists|");
+  EXPECT_EQ(seen[1], "box Item exists|Rec");
   EXPECT_EQ(seen[2], "entry Enter the name.|Rec");
   EXPECT_EQ(Rows(), (std::vector<std::string>{"Rec"}));
   List()->SelectByText(CString(L"Rec"));
